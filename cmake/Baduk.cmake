@@ -1,0 +1,45 @@
+# Folder conventions shared by every part of the tree:
+#  - the .cpp files of a folder that do not end in _test.cpp are the folder's code;
+#  - every NAME_test.cpp is one GoogleTest program NAME_test, registered with CTest;
+#  - libraries that benches and fuzz targets may link are recorded with baduk_register_lib.
+
+function(baduk_sources out)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# baduk_tests(LIBS lib...) [ENV VAR=value...]
+function(baduk_tests)
+  if(NOT BADUK_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "LIBS;ENV" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(t ${tests})
+    get_filename_component(name ${t} NAME_WE)
+    add_executable(${name} ${t})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "BADUK_SOURCE_DIR=${CMAKE_SOURCE_DIR};BADUK_BINARY_DIR=${CMAKE_BINARY_DIR};${T_ENV}")
+  endforeach()
+endfunction()
+
+function(baduk_register_lib name)
+  set_property(GLOBAL APPEND PROPERTY BADUK_LIBS ${name})
+endfunction()
+
+# baduk_library(NAME STATIC|SHARED [LIBS lib...]): the folder's code as one library, its
+# tests linked against it. A folder with no code yet builds nothing.
+function(baduk_library name kind)
+  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  baduk_sources(srcs)
+  if(NOT srcs)
+    return()
+  endif()
+  add_library(${name} ${kind} ${srcs})
+  target_link_libraries(${name} PUBLIC ${L_LIBS})
+  baduk_register_lib(${name})
+  baduk_tests(LIBS ${name})
+endfunction()
