@@ -1,0 +1,48 @@
+#include "assets/AssetSet.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "assets/Artwork.h"
+#include "assets/Waves.h"
+
+namespace assets {
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> MakeAssets() {
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+  files.emplace_back("baseb.bmp", EncodeBmp8(Quantize(BoardWood())));
+  files.emplace_back("bedge.bmp", EncodeBmp24(BoardEdge(false)));
+  files.emplace_back("gedge.bmp", EncodeBmp24(BoardEdge(true)));
+  for (int size : kStoneSizes) {
+    std::string s = std::to_string(size);
+    files.emplace_back("bs" + s + ".bmp", EncodeBmp8(Quantize(Stone(StoneColour::Black, size))));
+    files.emplace_back("ws" + s + ".bmp", EncodeBmp8(Quantize(Stone(StoneColour::White, size))));
+    files.emplace_back("bm" + s + ".bmp", EncodeBmp1(StoneMask(size)));
+    files.emplace_back("wm" + s + ".bmp", EncodeBmp1(StoneMask(size)));
+  }
+  files.emplace_back("toc.wav", TocWave());
+  files.emplace_back("hint.wav", HintWave());
+  files.emplace_back("out.wav", OutWave());
+  return files;
+}
+
+void WriteAssets(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  for (const auto& [name, bytes] : MakeAssets()) {
+    std::filesystem::path path = folder / name;
+    {
+      std::ifstream old(path, std::ios::binary);
+      if (old) {
+        std::vector<std::uint8_t> current((std::istreambuf_iterator<char>(old)),
+                                          std::istreambuf_iterator<char>());
+        if (current == bytes) continue;
+      }
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+  }
+}
+
+}  // namespace assets

@@ -1,0 +1,24 @@
+#pragma once
+// The whole set of generated files, by file name, as the build writes them.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace assets {
+
+// Stone sizes the libraries carry: mentorview 21, 31, 45; askgrid 22; tempotrial 25;
+// dawnpuzzle 26.
+inline constexpr int kStoneSizes[] = {21, 22, 25, 26, 31, 45};
+
+// Every file: "baseb.bmp", "bedge.bmp", "gedge.bmp", "bs21.bmp", "ws21.bmp", "bm21.bmp",
+// "wm21.bmp", ... for each size, "toc.wav", "hint.wav", "out.wav".
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> MakeAssets();
+
+// Writes every file of MakeAssets into the folder (created when missing). A file whose bytes
+// are unchanged is left alone, so what embeds it is not rebuilt.
+void WriteAssets(const std::filesystem::path& folder);
+
+}  // namespace assets
