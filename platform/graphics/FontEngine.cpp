@@ -1,0 +1,229 @@
+#include "platform/graphics/FontEngine.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/text/CodePage.h"
+
+#ifndef BADUK_FONTCONFIG_DEFAULT
+#define BADUK_FONTCONFIG_DEFAULT "fonts.conf"
+#endif
+
+namespace graphics_detail {
+
+namespace {
+
+// A font size nobody asked for (height 0): the system's default text size.
+constexpr int kDefaultPixelsPerEm = 12;
+// Faces tried for a character, the named one first.
+constexpr int kMaxFaces = 6;
+// Resolved fonts kept; the board fits sizes by trying many, so keep a few dozen.
+constexpr std::size_t kMaxCachedFonts = 64;
+
+int RoundDiv(long long a, long long b) {
+  return static_cast<int>((2 * a + (a >= 0 ? b : -b)) / (2 * b));
+}
+
+struct FaceFile {
+  std::string path;
+  int index = 0;
+  bool bold = false;    // the file itself is bold
+  bool italic = false;  // the file itself is slanted
+};
+
+class Engine {
+ public:
+  static Engine& Get() {
+    static Engine engine;
+    return engine;
+  }
+
+  std::mutex mutex;
+  FT_Library library = nullptr;
+  FcConfig* config = nullptr;
+  std::map<std::tuple<std::string, int, int>, std::shared_ptr<FontInstance>> cache;
+
+  std::vector<FaceFile> Match(const std::string& utf8Name, bool bold, bool italic) {
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8Name.c_str()));
+    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(config, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result;
+    FcFontSet* set = FcFontSort(config, pat, FcTrue, nullptr, &result);
+    std::vector<FaceFile> faces;
+    if (set) {
+      for (int i = 0; i < set->nfont && static_cast<int>(faces.size()) < kMaxFaces; ++i) {
+        FcPattern* f = FcFontRenderPrepare(config, pat, set->fonts[i]);
+        if (!f) continue;
+        FcChar8* file = nullptr;
+        int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+        if (FcPatternGetString(f, FC_FILE, 0, &file) == FcResultMatch) {
+          FcPatternGetInteger(f, FC_INDEX, 0, &index);
+          FcPatternGetInteger(set->fonts[i], FC_WEIGHT, 0, &weight);
+          FcPatternGetInteger(set->fonts[i], FC_SLANT, 0, &slant);
+          faces.push_back({reinterpret_cast<const char*>(file), index, weight >= FC_WEIGHT_DEMIBOLD,
+                           slant != FC_SLANT_ROMAN});
+        }
+        FcPatternDestroy(f);
+      }
+      FcFontSetDestroy(set);
+    }
+    FcPatternDestroy(pat);
+    return faces;
+  }
+
+ private:
+  Engine() {
+    if (FT_Init_FreeType(&library) != 0) throw std::runtime_error("FreeType cannot start");
+    const std::string path = FontConfigPath();
+    config = FcConfigCreate();
+    if (!config || !FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(path.c_str()), FcTrue) ||
+        !FcConfigBuildFonts(config))
+      throw std::runtime_error("font configuration cannot be loaded: " + path);
+  }
+  ~Engine() {
+    cache.clear();
+    if (config) FcConfigDestroy(config);
+    if (library) FT_Done_FreeType(library);
+  }
+};
+
+class FtFontInstance : public FontInstance {
+ public:
+  FtFontInstance(FT_Library lib, const std::vector<FaceFile>& files, int height, bool bold, bool italic)
+      : wantBold_(bold), wantItalic_(italic) {
+    for (const FaceFile& f : files) {
+      FT_Face face = nullptr;
+      if (FT_New_Face(lib, f.path.c_str(), f.index, &face) != 0) continue;
+      faces_.push_back({face, f.bold, f.italic});
+    }
+    if (faces_.empty()) throw std::runtime_error("no usable font file in the font configuration");
+    FT_Face primary = faces_.front().face;
+    const int upem = primary->units_per_EM ? primary->units_per_EM : 2048;
+    int asc = primary->ascender, desc = -primary->descender;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(primary, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+      if (os2->usWinAscent + os2->usWinDescent > 0) {
+        asc = os2->usWinAscent;
+        desc = os2->usWinDescent;
+      }
+      strikeUnits_ = os2->yStrikeoutPosition;
+    }
+    if (asc + desc <= 0) asc = upem, desc = 0;
+    // Negative heights give the em, positive ones the whole cell, as the system defines.
+    if (height < 0) ppem_ = -height;
+    else if (height > 0) ppem_ = std::max(1, RoundDiv(static_cast<long long>(height) * upem, asc + desc));
+    else ppem_ = kDefaultPixelsPerEm;
+    ppem_ = std::min(ppem_, 2000);
+    ascent_ = RoundDiv(static_cast<long long>(asc) * ppem_, upem);
+    descent_ = RoundDiv(static_cast<long long>(desc) * ppem_, upem);
+    if (height > 0) descent_ = std::max(0, height - ascent_);
+    thickness_ = std::max(1, RoundDiv(static_cast<long long>(primary->underline_thickness) * ppem_, upem));
+    underline_ = std::max(1, RoundDiv(-static_cast<long long>(primary->underline_position) * ppem_, upem));
+    if (strikeUnits_ == 0) strikeUnits_ = upem / 4;
+    strike_ = -RoundDiv(static_cast<long long>(strikeUnits_) * ppem_, upem);
+    for (auto& f : faces_) FT_Set_Pixel_Sizes(f.face, 0, static_cast<FT_UInt>(ppem_));
+  }
+
+  ~FtFontInstance() override {
+    for (auto& f : faces_) FT_Done_Face(f.face);
+  }
+
+  int Ascent() const override { return ascent_; }
+  int Descent() const override { return descent_; }
+  int UnderlineOffset() const override { return underline_; }
+  int StrikeOutOffset() const override { return strike_; }
+  int LineThickness() const override { return thickness_; }
+
+  const Glyph& GetGlyph(char32_t c) override {
+    // Elements of the map stay where they are when it grows, so the reference outlives the lock.
+    std::lock_guard<std::mutex> lock(glyphMutex_);
+    auto it = glyphs_.find(c);
+    if (it != glyphs_.end()) return it->second;
+    Glyph& g = glyphs_[c];
+    Render(c, g);
+    return g;
+  }
+
+ private:
+  struct LoadedFace {
+    FT_Face face;
+    bool bold;
+    bool italic;
+  };
+
+  void Render(char32_t c, Glyph& g) {
+    // The first face that has the character; else the named face's missing-glyph shape.
+    LoadedFace* use = &faces_.front();
+    FT_UInt index = 0;
+    for (auto& f : faces_) {
+      index = FT_Get_Char_Index(f.face, static_cast<FT_ULong>(c));
+      if (index != 0) {
+        use = &f;
+        break;
+      }
+    }
+    FT_Face face = use->face;
+    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return;
+    if (wantBold_ && !use->bold) FT_GlyphSlot_Embolden(face->glyph);
+    if (wantItalic_ && !use->italic) FT_GlyphSlot_Oblique(face->glyph);
+    g.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) return;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO) return;
+    g.left = face->glyph->bitmap_left;
+    g.top = face->glyph->bitmap_top;
+    g.width = static_cast<int>(bm.width);
+    g.rows = static_cast<int>(bm.rows);
+    g.bits.assign(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.rows), 0);
+    for (int y = 0; y < g.rows; ++y) {
+      const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+      for (int x = 0; x < g.width; ++x)
+        g.bits[static_cast<std::size_t>(y * g.width + x)] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+  }
+
+  std::vector<LoadedFace> faces_;
+  std::unordered_map<char32_t, Glyph> glyphs_;
+  bool wantBold_, wantItalic_;
+  int ppem_ = 0, ascent_ = 0, descent_ = 0, thickness_ = 1, underline_ = 1, strike_ = 0;
+  int strikeUnits_ = 0;
+  std::mutex glyphMutex_;  // instances are shared between canvases
+};
+
+}  // namespace
+
+std::string FontConfigPath() {
+  const char* env = std::getenv("BADUK_FONTCONFIG");
+  if (env && *env) return env;
+  return BADUK_FONTCONFIG_DEFAULT;
+}
+
+std::shared_ptr<FontInstance> ResolveFont(const TFont& font) {
+  Engine& e = Engine::Get();
+  std::lock_guard<std::mutex> lock(e.mutex);
+  const int styles = font.Style() & (fsBold | fsItalic);
+  auto key = std::make_tuple(font.Name(), font.Height(), styles);
+  auto it = e.cache.find(key);
+  if (it != e.cache.end()) return it->second;
+  const bool bold = (styles & fsBold) != 0, italic = (styles & fsItalic) != 0;
+  std::vector<FaceFile> files = e.Match(Cp949ToUtf8(font.Name()), bold, italic);
+  auto inst = std::make_shared<FtFontInstance>(e.library, files, font.Height(), bold, italic);
+  if (e.cache.size() >= kMaxCachedFonts) e.cache.clear();
+  e.cache.emplace(key, inst);
+  return inst;
+}
+
+}  // namespace graphics_detail

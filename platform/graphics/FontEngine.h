@@ -1,0 +1,45 @@
+#pragma once
+// Inside the graphics folder only: fonts resolved through the project's fontconfig file
+// and rendered by FreeType as 1-bit glyphs.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Font.h"
+
+namespace graphics_detail {
+
+struct Glyph {
+  int left = 0;     // from the pen position to the first column
+  int top = 0;      // from the baseline up to the first row
+  int width = 0;
+  int rows = 0;
+  int advance = 0;  // whole pixels
+  std::vector<std::uint8_t> bits;  // width * rows, 1 where the glyph is inked
+};
+
+// One face name, size and style, with its fall-back faces.
+class FontInstance {
+ public:
+  virtual ~FontInstance() = default;
+  virtual int Ascent() const = 0;
+  virtual int Descent() const = 0;
+  int CellHeight() const { return Ascent() + Descent(); }
+  // Underline and strike-out lines: offset below the baseline (negative: above) and
+  // thickness, in pixels.
+  virtual int UnderlineOffset() const = 0;
+  virtual int StrikeOutOffset() const = 0;
+  virtual int LineThickness() const = 0;
+  virtual const Glyph& GetGlyph(char32_t c) = 0;
+};
+
+// The instance for a font description (name in code page 949). Throws std::runtime_error
+// when the font configuration cannot be loaded.
+std::shared_ptr<FontInstance> ResolveFont(const TFont& font);
+
+// The configuration file in use: $BADUK_FONTCONFIG, or the one in the source tree.
+std::string FontConfigPath();
+
+}  // namespace graphics_detail

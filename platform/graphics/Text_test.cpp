@@ -1,0 +1,233 @@
+// Text through the project's fonts: metrics, the "&" rule, alignment, clipping.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/text/CodePage.h"
+
+namespace {
+
+const std::string kGa = Utf8ToCp949("가");
+
+// Columns and rows that hold at least one pixel of the colour.
+TRect InkBounds(const TBitmap& b, TColor c) {
+  TRect r{b.Width(), b.Height(), -1, -1};
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x)
+      if (PixelToColor(b.ScanLine(y)[x]) == c) {
+        r.Left = std::min(r.Left, x), r.Top = std::min(r.Top, y);
+        r.Right = std::max(r.Right, x + 1), r.Bottom = std::max(r.Bottom, y + 1);
+      }
+  if (r.Right < 0) return {};
+  return r;
+}
+
+int CountColor(const TBitmap& b, TColor c) {
+  int n = 0;
+  for (TPixel p : b.Pixels()) n += PixelToColor(p) == c;
+  return n;
+}
+
+struct Blank {
+  TBitmap bmp{200, 60};
+  TCanvas* c = bmp.Canvas();
+  Blank() {
+    c->Brush->Color = clWhite;
+    c->FillRect(Rect(0, 0, 200, 60));
+    c->Brush->Style = bsClear;
+    c->Font->SetColor(clBlack);
+  }
+};
+
+TEST(Text, SizesGrowWithTheFontAndKoreanHasItsWidth) {
+  struct Case {
+    const char* face;
+    std::string text;
+  } cases[] = {{"Times New Roman", "00"}, {"Impact", "000"}, {"Times New Roman", kGa},
+               {"MS Sans Serif", "Hello"}, {"굴림체", kGa}, {"굴림", "H"}};
+  for (const Case& k : cases) {
+    TCanvas c(nullptr);
+    c.Font->SetName(Utf8ToCp949(k.face));
+    int lastW = 0, lastH = 0;
+    for (int size = 6; size <= 17; ++size) {
+      c.Font->SetSize(size);
+      const int w = c.TextWidth(k.text), h = c.TextHeight(k.text);
+      SCOPED_TRACE(std::string(k.face) + " size " + std::to_string(size));
+      EXPECT_GT(w, 0);
+      EXPECT_GE(w, lastW);
+      EXPECT_GE(h, lastH);
+      EXPECT_GE(h, c.Font->Size() * 96 / 72);  // the cell holds at least the em
+      EXPECT_LE(h, c.Font->Size() * 96 / 72 * 3 / 2 + 2);
+      lastW = w, lastH = h;
+    }
+  }
+}
+
+TEST(Text, KoreanGlyphIsDrawnInALatinFaceThroughTheFallBack) {
+  Blank b;
+  b.c->Font->SetName("Times New Roman");
+  b.c->Font->SetHeight(-20);
+  b.c->TextOut(10, 10, kGa);
+  const TRect ink = InkBounds(b.bmp, clBlack);
+  EXPECT_GT(ink.Width(), 8);
+  EXPECT_GT(ink.Height(), 8);
+  // A Hangul syllable is about an em wide.
+  EXPECT_GE(b.c->TextWidth(kGa), 14);
+}
+
+TEST(Text, NoAntiAliasing) {
+  Blank b;
+  b.c->Font->SetName("Times New Roman");
+  b.c->Font->SetHeight(-24);
+  b.c->Font->SetColor(clRed);
+  b.c->TextOut(4, 4, "Wg&" + kGa);
+  int other = 0;
+  for (TPixel p : b.bmp.Pixels()) {
+    const TColor c = PixelToColor(p);
+    other += c != clWhite && c != clRed;
+  }
+  EXPECT_EQ(other, 0);
+  EXPECT_GT(CountColor(b.bmp, clRed), 50);
+}
+
+TEST(Text, TextOutSitsInItsCellAndMovesThePen) {
+  Blank b;
+  b.c->Font->SetName("Arial");
+  b.c->Font->SetHeight(-16);
+  b.c->TextOut(20, 10, "Hg");
+  const TRect ink = InkBounds(b.bmp, clBlack);
+  const TSize ext = b.c->TextExtent("Hg");
+  EXPECT_GE(ink.Left, 20);
+  EXPECT_GE(ink.Top, 10);
+  EXPECT_LE(ink.Right, 20 + ext.cx + 1);
+  EXPECT_LE(ink.Bottom, 10 + ext.cy);
+  EXPECT_EQ(b.c->PenPos, Point(20 + ext.cx, 10));
+}
+
+TEST(Text, OpaqueBrushFillsTheCellClearBrushDoesNot) {
+  Blank b;
+  b.c->Font->SetName("Arial");
+  b.c->Font->SetHeight(-12);
+  b.c->Brush->Style = bsSolid;
+  b.c->Brush->Color = clYellow;
+  b.c->TextOut(0, 0, "ab");
+  const TSize ext = b.c->TextExtent("ab");
+  EXPECT_EQ(CountColor(b.bmp, clYellow) + CountColor(b.bmp, clBlack), ext.cx * ext.cy);
+}
+
+TEST(Text, TextRectClipsAndFills) {
+  Blank b;
+  b.c->Font->SetName("Arial");
+  b.c->Font->SetHeight(-20);
+  b.c->Brush->Style = bsSolid;
+  b.c->Brush->Color = clAqua;
+  const TRect r = Rect(10, 10, 30, 25);
+  b.c->TextRect(r, 5, 5, "WWWW");
+  const TRect ink = InkBounds(b.bmp, clBlack);
+  EXPECT_GE(ink.Left, r.Left);
+  EXPECT_GE(ink.Top, r.Top);
+  EXPECT_LE(ink.Right, r.Right);
+  EXPECT_LE(ink.Bottom, r.Bottom);
+  EXPECT_EQ(CountColor(b.bmp, clAqua) + CountColor(b.bmp, clBlack), r.Width() * r.Height());
+}
+
+TEST(Text, AmpersandRule) {
+  TCanvas m(nullptr);
+  m.Font->SetName("Arial");
+  m.Font->SetHeight(-14);
+  // DrawText hides a single "&" and shows one of "&&"; TextWidth counts every "&".
+  struct Case {
+    std::string text, shown;
+  } cases[] = {{"&Open", "Open"}, {"a&&b", "a&b"}, {"x&", "x"}, {"&&&a", "&a"}};
+  for (const Case& k : cases) {
+    TRect r = Rect(0, 0, 500, 100);
+    m.DrawText(k.text, r, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(r.Width(), m.TextWidth(k.shown)) << k.text;
+    r = Rect(0, 0, 500, 100);
+    m.DrawText(k.text, r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(r.Width(), m.TextWidth(k.text)) << k.text;
+  }
+  // The letter after "&" is underlined: one row of ink under the letter runs its width.
+  Blank with, without;
+  for (Blank* b : {&with, &without}) {
+    b->c->Font->SetName("Arial");
+    b->c->Font->SetHeight(-14);
+  }
+  TRect r = Rect(0, 0, 200, 60);
+  with.c->DrawText("&n", r, DT_SINGLELINE);
+  without.c->DrawText("n", r, DT_SINGLELINE);
+  EXPECT_GT(CountColor(with.bmp, clBlack), CountColor(without.bmp, clBlack));
+  EXPECT_GT(InkBounds(with.bmp, clBlack).Bottom, InkBounds(without.bmp, clBlack).Bottom);
+}
+
+TEST(Text, DrawTextAlignsAndBreaks) {
+  struct Case {
+    unsigned flags;
+    bool centred, right, vcentred;
+  } cases[] = {{DT_SINGLELINE, false, false, false},
+               {DT_SINGLELINE | DT_CENTER, true, false, false},
+               {DT_SINGLELINE | DT_RIGHT, false, true, false},
+               {DT_SINGLELINE | DT_CENTER | DT_VCENTER, true, false, true}};
+  for (const Case& k : cases) {
+    Blank b;
+    b.c->Font->SetName("Arial");
+    b.c->Font->SetHeight(-12);
+    const TRect r = Rect(20, 10, 180, 50);
+    TRect rr = r;
+    b.c->DrawText("III", rr, k.flags);
+    const TRect ink = InkBounds(b.bmp, clBlack);
+    const int w = b.c->TextWidth("III"), h = b.c->TextHeight("III");
+    const int x = k.centred ? r.Left + (r.Width() - w) / 2 : k.right ? r.Right - w : r.Left;
+    const int y = k.vcentred ? r.Top + (r.Height() - h) / 2 : r.Top;
+    SCOPED_TRACE(k.flags);
+    EXPECT_GE(ink.Left, x);
+    EXPECT_LE(ink.Right, x + w);
+    EXPECT_GE(ink.Top, y);
+    EXPECT_LE(ink.Bottom, y + h);
+  }
+  TCanvas m(nullptr);
+  m.Font->SetName("Arial");
+  m.Font->SetHeight(-12);
+  const int h = m.TextHeight("x");
+  TRect r = Rect(0, 0, m.TextWidth("aaaa bbbb") - 1, 0);
+  EXPECT_EQ(m.DrawText("aaaa bbbb", r, DT_CALCRECT | DT_WORDBREAK), 2 * h);
+  r = Rect(0, 0, 1000, 0);
+  EXPECT_EQ(m.DrawText("one\r\ntwo\nthree", r, DT_CALCRECT), 3 * h);
+  EXPECT_EQ(r.Width(), m.TextWidth("three"));
+}
+
+TEST(Text, UnknownFaceStillDrawsAndSizeZeroIsUsable) {
+  TCanvas c(nullptr);
+  c.Font->SetName("No Such Face");
+  c.Font->SetSize(10);
+  EXPECT_GT(c.TextWidth("abc"), 0);
+  c.Font->SetSize(0);
+  EXPECT_GT(c.TextHeight("abc"), 0);
+}
+
+// A picture of the faces for looking at by eye: written next to the test binary.
+TEST(Text, SamplePicture) {
+  TBitmap b(520, 300);
+  TCanvas* c = b.Canvas();
+  c->Brush->Color = clWhite;
+  c->FillRect(Rect(0, 0, 520, 300));
+  c->Brush->Style = bsClear;
+  const char* faces[] = {"Times New Roman", "Impact", "MS Serif", "MS Sans Serif", "굴림", "굴림체", "돋음", "Arial"};
+  int y = 4;
+  for (const char* f : faces) {
+    c->Font->SetName(Utf8ToCp949(f));
+    c->Font->SetSize(12);
+    c->Font->SetColor(clNavy);
+    c->TextOut(4, y, Utf8ToCp949(std::string(f) + ": 0123 ABC abc 가나다라 △Ⅹ○□ 알림"));
+    y += c->TextHeight("H") + 4;
+  }
+  c->Font->SetName("Arial");
+  c->Font->SetStyle(fsBold | fsUnderline);
+  c->TextOut(4, y, "Bold underlined");
+  b.SaveToPNG("text_sample.png");
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// The system code page (949, Korean) and its conversions to Unicode.
+//
+// Strings inside the system are std::string holding code page 949 bytes; they are converted
+// only at the edges (drawing, COM strings, files the user names). Korean literals in the
+// source are UTF-8 and go through Utf8ToCp949 once, e.g.
+//   static const std::string kNotice = Utf8ToCp949("알림");
+//
+// The conversions never throw and never lose the rest of a string: a byte sequence that is
+// not valid in the source encoding becomes U+FFFD when decoding, and a character that the
+// code page cannot hold becomes '?' when encoding.
+
+#include <string>
+#include <string_view>
+
+std::string Cp949ToUtf8(std::string_view cp949);
+std::string Utf8ToCp949(std::string_view utf8);
+std::u16string Cp949ToUtf16(std::string_view cp949);
+std::string Utf16ToCp949(std::u16string_view utf16);
+std::u32string Cp949ToUtf32(std::string_view cp949);
+
+// Between the Unicode forms; invalid input (bad UTF-8, lone surrogates) becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+std::u32string Utf8ToUtf32(std::string_view utf8);
+std::string Utf32ToUtf8(std::u32string_view utf32);
+
+// True when the byte starts a two-byte character of code page 949 (0x81..0xFE).
+constexpr bool IsCp949LeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
