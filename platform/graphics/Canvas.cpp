@@ -603,6 +603,10 @@ void TCanvas::Blit(const TRect& dest, const TBitmap* source, const TRect& source
   const TRect limit = IntersectRect(sourceLimit, Rect(0, 0, source->Width(), source->Height()));
   const TRect clip = IntersectRect(EffectiveClip(), dest);
   const std::uint32_t keyRgb = PixelOf(key);
+  if (dw == sw && dh == sh) {
+    BlitUnscaled(dest, source, sourceRect, limit, clip, transparent, keyRgb);
+    return;
+  }
   for (int dy = clip.Top; dy < clip.Bottom; ++dy) {
     const long long sy = sourceRect.Top + (dy - dest.Top) * sh / dh;
     if (sy < limit.Top || sy >= limit.Bottom) continue;
@@ -615,6 +619,37 @@ void TCanvas::Blit(const TRect& dest, const TBitmap* source, const TRect& source
       if (transparent && s == keyRgb) continue;
       drow[dx] = 0xFF000000u | (RasterOp(CopyMode, s, drow[dx] & kRgbMask) & kRgbMask);
     }
+  }
+}
+
+// Unscaled copies are most of what the board and the forms draw; a row at a time, with
+// the copy mode chosen once per call rather than per pixel.
+void TCanvas::BlitUnscaled(const TRect& dest, const TBitmap* source, const TRect& sourceRect,
+                           const TRect& limit, const TRect& clip, bool transparent,
+                           std::uint32_t keyRgb) {
+  const int shiftX = sourceRect.Left - dest.Left, shiftY = sourceRect.Top - dest.Top;
+  // Destination columns whose source column lies inside the limit.
+  const int x0 = std::max(clip.Left, limit.Left - shiftX);
+  const int x1 = std::min(clip.Right, limit.Right - shiftX);
+  const int y0 = std::max(clip.Top, limit.Top - shiftY);
+  const int y1 = std::min(clip.Bottom, limit.Bottom - shiftY);
+  if (x0 >= x1 || y0 >= y1) return;
+  auto rows = [&](auto op) {
+    for (int dy = y0; dy < y1; ++dy) {
+      const TPixel* s = source->ScanLine(dy + shiftY) + (x0 + shiftX);
+      TPixel* d = surface_->ScanLine(dy) + x0;
+      for (int n = x1 - x0; n > 0; --n, ++s, ++d) {
+        const std::uint32_t src = *s & kRgbMask;
+        if (transparent && src == keyRgb) continue;
+        *d = 0xFF000000u | (op(src, *d & kRgbMask) & kRgbMask);
+      }
+    }
+  };
+  switch (CopyMode) {
+    case cmSrcCopy: rows([](std::uint32_t s, std::uint32_t) { return s; }); break;
+    case cmSrcAnd: rows([](std::uint32_t s, std::uint32_t d) { return s & d; }); break;
+    case cmSrcPaint: rows([](std::uint32_t s, std::uint32_t d) { return s | d; }); break;
+    case cmNotSrcCopy: rows([](std::uint32_t s, std::uint32_t) { return ~s; }); break;
   }
 }
 

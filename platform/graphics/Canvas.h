@@ -181,5 +181,7 @@ class TCanvas {
   bool BrushVisible() const;
   void Blit(const TRect& dest, const TBitmap* source, const TRect& sourceRect, const TRect& sourceLimit,
             bool transparent, TColor key);
+  void BlitUnscaled(const TRect& dest, const TBitmap* source, const TRect& sourceRect, const TRect& limit,
+                    const TRect& clip, bool transparent, std::uint32_t keyRgb);
   void DrawTextRun(int x, int y, const std::u32string& text, const TRect& clip, int underlineIndex);
 };
