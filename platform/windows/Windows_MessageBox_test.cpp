@@ -1,0 +1,210 @@
+// Message boxes: modal loops that keep the rest running, scripted answers, keys and clicks.
+
+#include <gtest/gtest.h>
+
+#include "platform/text/CodePage.h"
+#include "platform/windows/MessageBox.h"
+#include "platform/windows/WindowsTestSupport.h"
+
+namespace {
+
+class WindowsMessageBox : public WindowsFixture {
+ protected:
+  WindowsMessageBox() {
+    form = Make(0, Bounds(100, 100, 400, 300));
+    sys_->ProcessMessages();
+    log_.clear();
+    paints_.clear();
+  }
+  // Runs action once on a timer tick at ms, while whatever is open runs its loop.
+  void At(TMillis ms, std::function<void()> action) {
+    TWindowParams p;
+    p.Proc = [this, action](HWND w, TMessage& m) {
+      if (m.Msg == WM_TIMER) {
+        sys_->DestroyWindow(w);
+        action();
+      }
+    };
+    HWND h = sys_->CreateWindow(p);
+    sys_->SetTimer(h, 1, static_cast<std::uint32_t>(ms - sys_->Now()));
+  }
+  TPoint ButtonCenter(HWND box, std::size_t i) {
+    auto buttons = sys_->Children(box);
+    TRect r = sys_->GetClientRect(buttons.at(i));
+    return sys_->ClientToScreen(buttons.at(i), {r.Width() / 2, r.Height() / 2});
+  }
+  HWND form;
+  TScriptedResponder script;
+};
+
+TEST_F(WindowsMessageBox, ABoxFromATimerLetsTimersAndPaintsRunAndReturnsTheScriptedAnswer) {
+  sys_->SetMessageBoxResponder(&script);
+  script.Push(IDNO, 350);
+  const std::string text = Utf8ToCp949("번을 정답으로 선택 하시겠습니까?");
+  HWND ticker = Make(0, Bounds(0, 0, 10, 10), false);
+  int answer = 0;
+  TMillis returnedAt = 0;
+  HWND opener = Make(0, Bounds(0, 0, 10, 10), false);
+  sys_->SetWindowProc(opener, [&](HWND w, TMessage& m) {
+    if (m.Msg != WM_TIMER) return;
+    sys_->KillTimer(w, 1);
+    sys_->InvalidateRect(form);  // must be painted while the box is open
+    answer = MessageBox(form, text, "Confirm", MB_YESNO | MB_ICONQUESTION);
+    returnedAt = sys_->Now();
+  });
+  sys_->SetTimer(opener, 1, 100);
+  sys_->SetTimer(ticker, 9, 60);
+  At(200, [&] { sys_->InjectClick(110, 110); });  // the form's corner, beside the box
+  sys_->RunUntil(600);
+
+  EXPECT_EQ(answer, IDNO);
+  EXPECT_EQ(returnedAt, 450);
+  std::vector<TMillis> ticks;
+  for (const auto& r : Of(WM_TIMER, ticker)) ticks.push_back(r.Time);
+  EXPECT_EQ(ticks, (std::vector<TMillis>{60, 120, 180, 240, 300, 360, 420, 480, 540, 600}));
+  ASSERT_EQ(paints_.size(), 1u);
+  EXPECT_EQ(paints_[0].first, form);
+  auto clicks = Of(WM_LBUTTONUP, form);
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0].Time, 200);
+  ASSERT_EQ(script.Boxes().size(), 1u);
+  const TMessageBoxRecord& box = script.Boxes()[0];
+  EXPECT_EQ(box.Caption, "Confirm");
+  EXPECT_EQ(box.Text, text);
+  EXPECT_EQ(box.Owner, form);
+  EXPECT_EQ(box.Icon, MB_ICONQUESTION);
+  EXPECT_EQ(box.Buttons, (std::vector<std::string>{"Yes", "No"}));
+  EXPECT_EQ(box.Answer, IDNO);
+  EXPECT_FALSE(sys_->IsWindow(box.Window));
+  EXPECT_EQ(script.Pending(), 0u);
+}
+
+TEST_F(WindowsMessageBox, NestedBoxesAnswerInnermostFirst) {
+  sys_->SetMessageBoxResponder(&script);
+  script.Push(IDOK, 500);    // the outer box, opened at 100
+  script.Push(IDCANCEL, 100);  // the inner one, opened at 200
+  std::vector<std::pair<int, TMillis>> returned;
+  At(100, [&] {
+    int a = MessageBox(form, "outer", "A", MB_OK);
+    returned.emplace_back(a, sys_->Now());
+  });
+  At(200, [&] {
+    int a = MessageBox(form, "inner", "B", MB_OKCANCEL);
+    returned.emplace_back(a, sys_->Now());
+  });
+  sys_->RunUntil(1000);
+  EXPECT_EQ(returned, (std::vector<std::pair<int, TMillis>>{{IDCANCEL, 300}, {IDOK, 600}}));
+  ASSERT_EQ(script.Boxes().size(), 2u);
+  EXPECT_EQ(script.Boxes()[0].Answer, IDOK);
+  EXPECT_EQ(script.Boxes()[1].Answer, IDCANCEL);
+}
+
+TEST_F(WindowsMessageBox, KeysAnswerAsTheButtonSetAllows) {
+  struct Case {
+    unsigned type;
+    std::vector<unsigned> keys;
+    int want;
+  } cases[] = {
+      {MB_OK, {VK_RETURN}, IDOK},
+      {MB_OK, {VK_ESCAPE}, IDOK},
+      {MB_OKCANCEL, {VK_ESCAPE}, IDCANCEL},
+      {MB_YESNO, {VK_ESCAPE, VK_RETURN}, IDYES},  // no cancel answer: Escape does nothing
+      {MB_YESNO | MB_DEFBUTTON2, {VK_RETURN}, IDNO},
+      {MB_YESNOCANCEL, {VK_TAB, VK_TAB, VK_SPACE}, IDCANCEL},
+      {MB_YESNOCANCEL, {VK_RIGHT, VK_RETURN}, IDNO},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {VK_RETURN}, IDIGNORE},
+      {MB_RETRYCANCEL | MB_DEFBUTTON3, {VK_RETURN}, IDRETRY},  // default out of range: first
+  };
+  for (const Case& c : cases) {
+    At(sys_->Now() + 50, [&] {
+      for (unsigned k : c.keys) {
+        sys_->InjectKeyDown(k);
+        sys_->InjectKeyUp(k);
+      }
+    });
+    EXPECT_EQ(MessageBox(form, "text", "Caption", c.type), c.want) << "type " << c.type;
+  }
+  EXPECT_THROW(MessageBox(form, "t", "c", 7), std::invalid_argument);
+}
+
+TEST_F(WindowsMessageBox, AClickOnAButtonAnswersButADragOffDoesNot) {
+  int answer = 0;
+  At(50, [&] {
+    HWND box = sys_->GetActiveWindow();
+    TPoint no = ButtonCenter(box, 1), yes = ButtonCenter(box, 0);
+    sys_->InjectMouseMove(yes.X, yes.Y);
+    sys_->InjectMouseDown(yes.X, yes.Y);
+    sys_->InjectMouseMove(yes.X, yes.Y + 40);  // off the button, held
+    sys_->InjectMouseUp(yes.X, yes.Y + 40);
+    sys_->InjectClick(no.X, no.Y);
+  });
+  answer = MessageBox(form, "text", "Caption", MB_YESNO);
+  EXPECT_EQ(answer, IDNO);
+  EXPECT_EQ(sys_->GetCapture(), 0u);
+}
+
+TEST_F(WindowsMessageBox, TheBoxIsDrawnCentredOnItsOwner) {
+  TBitmap pic;
+  TRect bounds, button;
+  At(50, [&] {
+    HWND box = sys_->GetActiveWindow();
+    bounds = sys_->GetBounds(box);
+    button = sys_->GetBounds(sys_->Children(box).at(0));
+    sys_->ComposeWindow(box, pic);
+    sys_->InjectKeyDown(VK_RETURN);
+  });
+  MessageBox(form, Utf8ToCp949("처음 참고도입니다."), Utf8ToCp949("알림"), MB_OK | MB_ICONINFORMATION);
+  ASSERT_FALSE(pic.Empty());
+  EXPECT_NEAR(bounds.Left + bounds.Width() / 2.0, 300, 1);
+  EXPECT_NEAR(bounds.Top + bounds.Height() / 2.0, 250, 1);
+  auto px = [&](int x, int y) { return PixelToColor(pic.Pixels()[static_cast<std::size_t>(y) * pic.Width() + x]); };
+  EXPECT_EQ(px(pic.Width() - 3, 3), ColorToRGB(clActiveCaption));
+  EXPECT_EQ(px(pic.Width() - 3, pic.Height() - 3), ColorToRGB(clBtnFace));
+  // Some ink in the text line (right of the icon) and inside the button's frame.
+  TRect text = Rect(60, 21, pic.Width(), button.Top);
+  button.Inflate(-5, -5);
+  int textInk = 0, buttonInk = 0;
+  for (int y = 0; y < pic.Height(); ++y)
+    for (int x = 0; x < pic.Width(); ++x) {
+      if (px(x, y) != ColorToRGB(clWindowText)) continue;
+      textInk += text.Contains(x, y);
+      buttonInk += button.Contains(x, y);
+    }
+  EXPECT_GT(textInk, 20);
+  EXPECT_GT(buttonInk, 5);
+}
+
+TEST_F(WindowsMessageBox, ScriptFaultsAreClearErrorsAndLeaveNoBoxBehind) {
+  sys_->SetMessageBoxResponder(&script);
+  EXPECT_THROW(MessageBox(form, "unexpected", "Caption", MB_OK), std::runtime_error);
+  script.Push(IDYES);
+  EXPECT_THROW(MessageBox(form, "t", "c", MB_OKCANCEL), std::invalid_argument);
+  EXPECT_EQ(sys_->Children(0), std::vector<HWND>{form});
+  TMessageBoxParams none;
+  EXPECT_THROW(ShowMessageBox(none), std::invalid_argument);
+  none.Buttons = {{"OK", IDOK}};
+  none.DefaultButton = 1;
+  EXPECT_THROW(ShowMessageBox(none), std::invalid_argument);
+}
+
+TEST_F(WindowsMessageBox, CustomButtonsAndFocusReturns) {
+  HWND edit = Make(form, Bounds(10, 10, 50, 20));
+  sys_->SetFocus(edit);
+  sys_->SetMessageBoxResponder(&script);
+  script.Push(102);
+  TMessageBoxParams p;
+  p.Owner = form;
+  p.Caption = "Information";
+  p.Text = "t";
+  p.Buttons = {{"&Yes", 101}, {"&No", 102}};
+  EXPECT_EQ(ShowMessageBox(p), 102);
+  EXPECT_EQ(sys_->GetFocus(), edit);
+}
+
+TEST_F(WindowsMessageBox, QuitClosesTheBoxWithItsCancelAnswer) {
+  At(50, [&] { sys_->PostQuitMessage(); });
+  EXPECT_EQ(MessageBox(form, "t", "c", MB_YESNOCANCEL), IDCANCEL);
+  EXPECT_EQ(sys_->Children(0), std::vector<HWND>{form});
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The SDL2 display under a real X server: what the window shows is read back from the
+// server pixel by pixel, and a click sent through the server reaches the right window.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/windows/SdlDriver.h"
+#include "platform/windows/WindowSystem.h"
+
+// X11 last: its macros (None, Bool, Status...) must not meet the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+struct Received {
+  HWND Wnd;
+  std::uint32_t Msg;
+  int X, Y;
+};
+
+class WindowsSdl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+      GTEST_SKIP() << "no X display (DISPLAY is not set); the SDL2 display cannot be shown";
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) GTEST_SKIP() << "the X display named by DISPLAY cannot be opened";
+    sys_ = std::make_unique<TWindowSystem>(std::make_unique<TRealClock>(), MakeSdlDriver());
+    driver_ = dynamic_cast<TSdlDriver*>(&sys_->Driver());
+    ASSERT_NE(driver_, nullptr);
+  }
+  void TearDown() override {
+    sys_.reset();
+    if (display_) XCloseDisplay(display_);
+  }
+
+  HWND Make(HWND parent, TRect bounds, std::function<void(HWND, TCanvas&)> paint) {
+    TWindowParams p;
+    p.Parent = parent;
+    p.Bounds = bounds;
+    p.Visible = true;
+    p.Caption = "Windows_Sdl_test";
+    p.Proc = [this, paint](HWND w, TMessage& m) {
+      if (m.Msg == WM_PAINT && paint) paint(w, sys_->Canvas(w));
+      if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST)
+        got_.push_back({w, m.Msg, LParamX(m.LParam), LParamY(m.LParam)});
+      sys_->DefWindowProc(w, m);
+    };
+    return sys_->CreateWindow(p);
+  }
+
+  // The window's pixels as the X server holds them (0x00RRGGBB).
+  std::vector<std::uint32_t> ReadBack(std::uint64_t xid, int w, int h) {
+    XSync(display_, False);
+    XImage* img = XGetImage(display_, static_cast<::Window>(xid), 0, 0, static_cast<unsigned>(w),
+                            static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    std::vector<std::uint32_t> out;
+    if (!img) return out;
+    out.reserve(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) out.push_back(static_cast<std::uint32_t>(XGetPixel(img, x, y)) & 0xFFFFFF);
+    XDestroyImage(img);
+    return out;
+  }
+
+  Display* display_ = nullptr;
+  std::unique_ptr<TWindowSystem> sys_;
+  TSdlDriver* driver_ = nullptr;
+  std::vector<Received> got_;
+};
+
+void Fill(TCanvas& c, const TRect& r, TColor color) {
+  c.Brush->Style = bsSolid;
+  c.Brush->Color = color;
+  c.FillRect(r);
+}
+
+TEST_F(WindowsSdl, TheWindowShowsTheHeadlessPicturePixelForPixelAndAClickArrives) {
+  // A form with a gradient painted on WM_PAINT, a panel, a child clipped by the panel,
+  // a line of text, and a square drawn outside any paint.
+  HWND form = Make(0, Bounds(40, 30, 320, 200), [](HWND, TCanvas& c) {
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; x += 8) Fill(c, Rect(x, y, x + 8, y + 1), RGB(x * 255 / 320, y, 128));
+    c.Font->SetColor(clBlack);
+    c.Brush->Style = bsClear;
+    c.TextOut(8, 170, "Windows_Sdl_test");
+  });
+  HWND panel = Make(form, Bounds(200, 20, 100, 80), [](HWND, TCanvas& c) {
+    Fill(c, Rect(0, 0, 100, 80), clTeal);
+  });
+  HWND button = Make(panel, Bounds(60, 50, 60, 40), [](HWND, TCanvas& c) {
+    Fill(c, Rect(0, 0, 60, 40), clYellow);
+  });
+  sys_->ProcessMessages();
+  Fill(sys_->Canvas(form), Rect(10, 10, 30, 30), clRed);  // outside a paint: shows at once
+  sys_->Sleep(0);  // presents now
+
+  std::uint64_t xid = driver_->NativeWindowId(form);
+  ASSERT_NE(xid, 0u) << "no X11 window shows the form";
+  TBitmap want;
+  sys_->ComposeWindow(form, want);
+  std::vector<std::uint32_t> expect(want.Pixels().begin(), want.Pixels().end());
+  for (auto& p : expect) p &= 0xFFFFFF;
+  std::vector<std::uint32_t> shown;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    shown = ReadBack(xid, 320, 200);
+    if (shown == expect) break;
+    sys_->RunFor(20);
+  }
+  ASSERT_EQ(shown.size(), expect.size());
+  std::size_t diff = 0, first = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    if (shown[i] != expect[i] && diff++ == 0) first = i;
+  EXPECT_EQ(diff, 0u) << "first difference at " << first % 320 << "," << first / 320 << ": shown "
+                      << std::hex << shown[first] << ", picture " << expect[first];
+  EXPECT_GT(driver_->FramesPresented(), 0u);
+
+  // The click: the pointer moves there through the server, the press and release are sent
+  // to the window through the server, and SDL's own event handling takes them from there.
+  const int cx = 200 + 60 + 20, cy = 20 + 50 + 10;  // inside button, in form coordinates
+  ::Window w = static_cast<::Window>(xid);
+  XWarpPointer(display_, 0, w, 0, 0, 0, 0, cx, cy);
+  XSync(display_, False);
+  for (int i = 0; i < 100 && got_.empty(); ++i) sys_->RunFor(10);
+  for (int type : {ButtonPress, ButtonRelease}) {
+    XEvent ev{};
+    ev.xbutton.type = type;
+    ev.xbutton.display = display_;
+    ev.xbutton.window = w;
+    ev.xbutton.root = DefaultRootWindow(display_);
+    ev.xbutton.subwindow = 0;
+    ev.xbutton.time = CurrentTime;
+    ev.xbutton.x = cx;
+    ev.xbutton.y = cy;
+    ev.xbutton.x_root = 40 + cx;
+    ev.xbutton.y_root = 30 + cy;
+    ev.xbutton.same_screen = True;
+    ev.xbutton.button = Button1;
+    ev.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    XSendEvent(display_, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &ev);
+  }
+  XSync(display_, False);
+  auto has = [&](std::uint32_t msg) {
+    for (const Received& r : got_)
+      if (r.Msg == msg) return true;
+    return false;
+  };
+  for (int i = 0; i < 100 && !has(WM_LBUTTONUP); ++i) sys_->RunFor(20);
+  std::vector<Received> presses;
+  for (const Received& r : got_)
+    if (r.Msg == WM_LBUTTONDOWN || r.Msg == WM_LBUTTONUP) presses.push_back(r);
+  ASSERT_EQ(presses.size(), 2u);
+  for (const Received& r : presses) {
+    EXPECT_EQ(r.Wnd, button);
+    EXPECT_EQ(r.X, 20);
+    EXPECT_EQ(r.Y, 10);
+  }
+  EXPECT_EQ(sys_->HoverWindow(), button);
+}
+
+TEST_F(WindowsSdl, FramesFollowChangesAndAnIdleLoopDrawsNone) {
+  HWND form = Make(0, Bounds(0, 0, 100, 100), [](HWND, TCanvas& c) { Fill(c, Rect(0, 0, 100, 100), clNavy); });
+  sys_->RunFor(100);
+  std::uint64_t frames = driver_->FramesPresented();
+  sys_->RunFor(400);  // one frame for entering the loop, then it sleeps in the event wait
+  EXPECT_LE(driver_->FramesPresented(), frames + 1);
+  frames = driver_->FramesPresented();
+  sys_->InvalidateRect(form);
+  sys_->RunFor(100);
+  EXPECT_EQ(driver_->FramesPresented(), frames + 1);
+  // Drawing outside the loop, then a blocking pause: the pause shows it first, each time.
+  for (TColor c : {clRed, clLime}) {
+    frames = driver_->FramesPresented();
+    Fill(sys_->Canvas(form), Rect(0, 0, 10, 10), c);
+    sys_->Sleep(30);
+    EXPECT_EQ(driver_->FramesPresented(), frames + 1);
+  }
+}
+
+}  // namespace
