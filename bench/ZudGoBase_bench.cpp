@@ -1,0 +1,200 @@
+// Benchmarks of the Go position model: random legal 19x19 games with captures, played
+// forward (PlayMove / Pass from a Reset board) and taken back whole (Undo to the start),
+// with and without event handlers. items_per_second is moves per second.
+#include "board/ZudGoBase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <utility>
+#include <vector>
+
+using namespace ZudGoBase;
+
+namespace {
+
+struct RecordedGame {
+  std::vector<std::pair<int, int>> Moves;  // (0, 0) a pass
+  TGameState End;                          // the position after the last move
+  int Captured = 0;
+};
+
+// Random legal games: a random empty point that the rules accept, else a pass; the game
+// ends at 500 moves or after two passes in a row.
+std::vector<RecordedGame> MakeGames(int Count, std::uint64_t Seed) {
+  std::mt19937_64 Rng(Seed);
+  std::vector<RecordedGame> Games(static_cast<std::size_t>(Count));
+  TGameState Empty;
+  InitGameState(19, Empty);
+  for (RecordedGame& G : Games) {
+    TGoBoard B(TNumbering{}, Empty);
+    int Passes = 0;
+    while (B.MoveCount < MaxMoves && Passes < 2) {
+      std::vector<int> Free;
+      for (int I = 0; I < PointCount; ++I)
+        if (B.Colors[I] == scEmpty) Free.push_back(I);
+      int Played = -1;
+      while (!Free.empty()) {
+        const std::size_t K = Rng() % Free.size();
+        const int I = Free[K];
+        if (B.IsLegalAt(I % 19 + 1, I / 19 + 1)) {
+          Played = I;
+          break;
+        }
+        Free[K] = Free.back();
+        Free.pop_back();
+      }
+      if (Played < 0) {
+        B.Pass();
+        G.Moves.emplace_back(0, 0);
+        ++Passes;
+      } else {
+        B.PlayMove(Played % 19 + 1, Played / 19 + 1);
+        G.Moves.emplace_back(Played % 19 + 1, Played / 19 + 1);
+        Passes = 0;
+      }
+    }
+    G.Captured = B.Captures.Count;
+    B.SaveState(G.End);
+  }
+  return Games;
+}
+
+const std::vector<RecordedGame>& Games() {
+  static const std::vector<RecordedGame> G = MakeGames(32, 424242);
+  return G;
+}
+
+void Attach(TGoBoard& B, std::int64_t& Sink) {
+  B.OnStoneSet = [&Sink](TGoBoard*, int X, int Y, int N, std::uint8_t C) {
+    Sink += X + Y + N + C;
+  };
+  B.OnPointChanged = [&Sink](TGoBoard*, int X, int Y, int N, std::uint8_t C) {
+    Sink += X - Y + N + C;
+  };
+  B.OnMove = [&Sink](TGoBoard*, const TMoveInfo& I, bool F) { Sink += I.MoveCount + F; };
+}
+
+void PlayGames(benchmark::State& State, bool Events, bool Numbers) {
+  const auto& Gs = Games();
+  TGameState Empty;
+  InitGameState(19, Empty);
+  TGoBoard B(TNumbering{0, 0, Numbers}, Empty);
+  std::int64_t Sink = 0;
+  if (Events) Attach(B, Sink);
+  std::int64_t Moves = 0;
+  std::size_t Next = 0;
+  for (auto _ : State) {
+    const RecordedGame& G = Gs[Next++ % Gs.size()];
+    B.Reset(19);
+    for (const auto& [X, Y] : G.Moves) {
+      if (X == 0)
+        B.Pass();
+      else
+        B.PlayMove(X, Y);
+    }
+    if (B.MoveCount != static_cast<int>(G.Moves.size())) State.SkipWithError("replay diverged");
+    Moves += B.MoveCount;
+    benchmark::DoNotOptimize(B.Colors.data());
+  }
+  benchmark::DoNotOptimize(Sink);
+  State.SetItemsProcessed(Moves);
+}
+
+void UndoGames(benchmark::State& State, bool Events, bool Numbers) {
+  const auto& Gs = Games();
+  TGameState Empty;
+  InitGameState(19, Empty);
+  TGoBoard B(TNumbering{0, 0, Numbers}, Empty);
+  std::int64_t Sink = 0;
+  if (Events) Attach(B, Sink);
+  std::int64_t Moves = 0;
+  std::size_t Next = 0;
+  for (auto _ : State) {
+    const RecordedGame& G = Gs[Next++ % Gs.size()];
+    B.LoadState(G.End, false, true);
+    Moves += B.MoveCount;
+    while (B.MoveCount > 0) B.Undo();
+    benchmark::DoNotOptimize(B.Colors.data());
+  }
+  benchmark::DoNotOptimize(Sink);
+  State.SetItemsProcessed(Moves);
+}
+
+void RedoGames(benchmark::State& State) {
+  const auto& Gs = Games();
+  TGameState Empty;
+  InitGameState(19, Empty);
+  TGoBoard B(TNumbering{}, Empty);
+  std::int64_t Moves = 0;
+  std::size_t Next = 0;
+  for (auto _ : State) {
+    const RecordedGame& G = Gs[Next++ % Gs.size()];
+    State.PauseTiming();
+    B.LoadState(G.End, false, true);
+    while (B.MoveCount > 0) B.Undo();
+    State.ResumeTiming();
+    while (B.Redo()) {
+    }
+    Moves += B.MoveCount;
+    benchmark::DoNotOptimize(B.Colors.data());
+  }
+  State.SetItemsProcessed(Moves);
+}
+
+void IsLegalAtMidGame(benchmark::State& State) {
+  const RecordedGame& G = Games()[0];
+  TGameState Mid = G.End;
+  TGoBoard B(TNumbering{}, Mid);
+  B.LoadState(G.End, false, true);
+  while (B.MoveCount > 250) B.Undo();
+  std::int64_t Tests = 0, Legal = 0;
+  for (auto _ : State) {
+    for (int Y = 1; Y <= 19; ++Y)
+      for (int X = 1; X <= 19; ++X) Legal += B.IsLegalAt(X, Y);
+    Tests += 361;
+  }
+  benchmark::DoNotOptimize(Legal);
+  State.SetItemsProcessed(Tests);
+}
+
+void SaveLoadState(benchmark::State& State) {
+  const RecordedGame& G = Games()[0];
+  TGoBoard B(TNumbering{}, G.End);
+  TGameState S;
+  for (auto _ : State) {
+    B.SaveState(S);
+    B.LoadState(S, false, true);
+    benchmark::DoNotOptimize(S.Colors.data());
+  }
+  State.SetItemsProcessed(State.iterations());
+}
+
+void GameFacts(benchmark::State& State) {
+  const auto& Gs = Games();
+  double Moves = 0, Captured = 0;
+  for (const auto& G : Gs) {
+    Moves += static_cast<double>(G.Moves.size());
+    Captured += G.Captured;
+  }
+  for (auto _ : State) benchmark::DoNotOptimize(Moves);
+  State.counters["moves_per_game"] = Moves / static_cast<double>(Gs.size());
+  State.counters["captured_per_game"] = Captured / static_cast<double>(Gs.size());
+  State.counters["sizeof_TGoBoard"] = sizeof(TGoBoard);
+  State.counters["sizeof_TGameState"] = sizeof(TGameState);
+}
+
+}  // namespace
+
+BENCHMARK(GameFacts)->Iterations(1);
+BENCHMARK_CAPTURE(PlayGames, no_events, false, false);
+BENCHMARK_CAPTURE(PlayGames, events_marker, true, false);
+BENCHMARK_CAPTURE(PlayGames, events_numbers, true, true);
+BENCHMARK_CAPTURE(UndoGames, no_events, false, false);
+BENCHMARK_CAPTURE(UndoGames, events_marker, true, false);
+BENCHMARK_CAPTURE(UndoGames, events_numbers, true, true);
+BENCHMARK(RedoGames);
+BENCHMARK(IsLegalAtMidGame);
+BENCHMARK(SaveLoadState);

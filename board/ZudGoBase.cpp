@@ -1,0 +1,698 @@
+// ZudGoBase: the Go position model. See ZudGoBase.h.
+#include "board/ZudGoBase.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ZudGoBase {
+
+namespace {
+
+// 32-bit arithmetic as the original's (wrapping, never undefined).
+std::int32_t Wrap(std::int64_t Value) { return static_cast<std::int32_t>(Value); }
+void AddTo(std::int32_t& Field, std::int32_t Delta) {
+  Field = static_cast<std::int32_t>(static_cast<std::uint32_t>(Field) +
+                                    static_cast<std::uint32_t>(Delta));
+}
+
+// A snapshot the loaders can take without leaving the arrays.
+bool IsLoadable(const TGameState& State) {
+  return State.Size >= 1 && State.Size <= MaxLines && State.MoveCount >= 0 &&
+         State.MoveCount <= MaxMoves && State.Captures.Count >= 0 &&
+         State.Captures.Count <= MaxCaptures;
+}
+
+void FreshMoves(TMoveList& Moves) {
+  for (TMoveEntry& E : Moves) E = TMoveEntry{0, -1, 0, 0, 0};
+}
+
+// A point of a flood fill's work list. The fills never push a point twice from the same
+// visited point, so 4 x 361 entries hold the worst case of a 19x19 board.
+struct FillPoint {
+  std::uint8_t X, Y;
+};
+constexpr int FillCapacity = 4 * PointCount;
+
+// The visited mark of the fills: never a colour of a board.
+constexpr std::uint8_t Visited = 3;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Free helpers.
+
+void InitGameState(std::uint8_t Size, TGameState& State) {
+  State.Size = Size;
+  State.Turn = scBlack;
+  State.BlackPrisoners = 0;
+  State.WhitePrisoners = 0;
+  State.HandicapCount = 0;
+  State.HandicapFlag = 1;
+  State.MoveCount = 0;
+  State.Captures.Count = 0;
+  State.Captures.Entries.fill(TCaptureEntry{});
+  FreshMoves(State.Moves);
+  State.Colors.fill(scEmpty);
+  State.Numbers.fill(0);
+}
+
+void InitNumbering(TNumbering& Numbering) {
+  Numbering.Offset = 0;
+  Numbering.Start = 0;
+  Numbering.Show = false;
+}
+
+std::uint8_t OppositeColor(std::uint8_t Color) { return Color == scBlack ? scWhite : scBlack; }
+
+// ---------------------------------------------------------------------------------------
+// TStack
+
+void TStack::Push(std::int32_t X, std::int32_t Y) {
+  if (Count < 0 || Count >= StackCapacity) return;
+  Points[static_cast<std::size_t>(Count)] = TStackPoint{X, Y};
+  ++Count;
+}
+
+void TStack::Pop(std::int32_t& X, std::int32_t& Y) {
+  if (Count <= 0 || Count > StackCapacity) return;
+  --Count;
+  X = Points[static_cast<std::size_t>(Count)].X;
+  Y = Points[static_cast<std::size_t>(Count)].Y;
+}
+
+std::int32_t TStack::TopX() const {
+  return (Count > 0 && Count <= StackCapacity) ? Points[static_cast<std::size_t>(Count - 1)].X
+                                               : -1;
+}
+
+std::int32_t TStack::TopY() const {
+  return (Count > 0 && Count <= StackCapacity) ? Points[static_cast<std::size_t>(Count - 1)].Y
+                                               : -1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Construction and reset.
+
+TGoBoard::TGoBoard(const TNumbering& Numbering, const TGameState& State) {
+  NumberOffset = Numbering.Offset;
+  NumberStart = Numbering.Start;
+  ShowNumbers = Numbering.Show;
+  const TGameState* Source = &State;
+  TGameState Empty;
+  if (!IsLoadable(State)) {
+    InitGameState(19, Empty);
+    Source = &Empty;
+  }
+  Turn = Source->Turn;
+  BoardSize = Source->Size;
+  MoveCount = Source->MoveCount;
+  HandicapCount = Source->HandicapCount;
+  HandicapFlag = Source->HandicapFlag;
+  Captures = Source->Captures;
+  Moves = Source->Moves;
+  Colors = Source->Colors;
+  Numbers = Source->Numbers;
+  BlackPrisoners = 0;
+  WhitePrisoners = 0;
+  Opponent = OppositeColor(Turn);
+  LastIndex = MoveCount;
+  PendingNumber = 0;
+  KoX = 0;
+  KoY = 0;
+  CanRedo = false;
+}
+
+void TGoBoard::Reset(std::uint8_t Size) {
+  if (Size < 1 || Size > MaxLines) return;
+  BlackPrisoners = 0;
+  WhitePrisoners = 0;
+  Turn = scBlack;
+  BoardSize = Size;
+  MoveCount = 0;
+  HandicapCount = 0;
+  HandicapFlag = 1;
+  Captures.Count = 0;
+  Captures.Entries.fill(TCaptureEntry{});
+  FreshMoves(Moves);
+  Colors.fill(scEmpty);
+  Numbers.fill(0);
+  Opponent = scWhite;
+  LastIndex = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Point operations.
+
+void TGoBoard::SetNumberAt(std::int32_t X, std::int32_t Y, std::int32_t Number) {
+  if (!IsOnBoard(X, Y)) return;
+  const int I = PointIndex(X, Y);
+  Numbers[I] = Number;
+  if (Number != 0) {
+    if (OnStoneSet) OnStoneSet(this, X, Y, Number, Colors[I]);
+  } else {
+    if (OnPointChanged) OnPointChanged(this, X, Y, 0, Colors[I]);
+  }
+}
+
+void TGoBoard::SetColorAt(std::int32_t X, std::int32_t Y, std::uint8_t Color) {
+  if (!IsOnBoard(X, Y)) return;
+  Colors[PointIndex(X, Y)] = Color;
+  if (PendingNumber != 0) {
+    if (OnStoneSet) OnStoneSet(this, X, Y, PendingNumber, Color);
+  } else {
+    if (OnPointChanged) OnPointChanged(this, X, Y, 0, Color);
+  }
+}
+
+void TGoBoard::PutStone(std::int32_t X, std::int32_t Y, std::uint8_t Color) {
+  if (!IsOnBoard(X, Y)) return;
+  Colors[PointIndex(X, Y)] = Color;
+  SetNumberAt(X, Y, PendingNumber);
+}
+
+void TGoBoard::SetColorRaw(std::int32_t X, std::int32_t Y, std::uint8_t Color) {
+  if (!IsOnBoard(X, Y)) return;
+  Colors[PointIndex(X, Y)] = Color;
+}
+
+void TGoBoard::ClearPoint(std::int32_t X, std::int32_t Y) {
+  if (!IsOnBoard(X, Y)) return;
+  const int I = PointIndex(X, Y);
+  Numbers[I] = 0;
+  Colors[I] = scEmpty;
+  if (OnPointChanged) OnPointChanged(this, X, Y, 0, scEmpty);
+}
+
+// ---------------------------------------------------------------------------------------
+// Queries and turn.
+
+bool TGoBoard::IsOnBoard(std::int32_t X, std::int32_t Y) const {
+  // Also inside the 19x19 arrays whatever the (public) BoardSize field holds.
+  return X >= 1 && Y >= 1 && X <= BoardSize && Y <= BoardSize && X <= MaxLines &&
+         Y <= MaxLines;
+}
+
+bool TGoBoard::IsEmptyPoint(std::int32_t X, std::int32_t Y) const {
+  return IsOnBoard(X, Y) && Colors[PointIndex(X, Y)] == scEmpty;
+}
+
+std::uint8_t TGoBoard::GetColorAt(std::int32_t X, std::int32_t Y) const {
+  if (X < 1 || Y < 1 || X > MaxLines || Y > MaxLines) return scEmpty;
+  return Colors[PointIndex(X, Y)];
+}
+
+std::int32_t TGoBoard::GetNumberAt(std::int32_t X, std::int32_t Y) const {
+  if (X < 1 || Y < 1 || X > MaxLines || Y > MaxLines) return 0;
+  return Numbers[PointIndex(X, Y)];
+}
+
+void TGoBoard::GetLastMove(std::int32_t& X, std::int32_t& Y, std::uint8_t& Color) const {
+  if (MoveCount >= 0 && MoveCount <= MaxMoves) {
+    X = Moves[static_cast<std::size_t>(MoveCount)].X;
+    Y = Moves[static_cast<std::size_t>(MoveCount)].Y;
+  } else {
+    X = -1;
+    Y = 0;
+  }
+  Color = Opponent;
+}
+
+void TGoBoard::GetMoveInfo(TMoveInfo& Info) const {
+  Info.X = MoveX;
+  Info.Y = MoveY;
+  Info.MoveCount = MoveCount;
+  Info.WhitePrisoners = WhitePrisoners;
+  Info.BlackPrisoners = BlackPrisoners;
+  Info.Turn = Turn;
+}
+
+void TGoBoard::SwapTurn() { std::swap(Turn, Opponent); }
+
+void TGoBoard::UpdateOpponent() { Opponent = OppositeColor(Turn); }
+
+void TGoBoard::FireMove(bool Forward) {
+  if (!OnMove) return;
+  TMoveInfo Info;
+  GetMoveInfo(Info);
+  OnMove(this, Info, Forward);
+}
+
+// ---------------------------------------------------------------------------------------
+// The rules.
+
+bool TGoBoard::IsLegal() {
+  if (!IsEmptyPoint(MoveX, MoveY)) return false;
+  const int I = PointIndex(MoveX, MoveY);
+  Colors[I] = Turn;  // for the duration of the test
+  bool Legal;
+  if (FindCaptures()) {
+    if (CaptureList->Count == 1) {
+      KoX = CaptureList->TopX();
+      KoY = CaptureList->TopY();
+      Legal = !IsKo();
+    } else {
+      Legal = true;
+    }
+  } else {
+    Legal = !IsSuicide();
+  }
+  Colors[I] = scEmpty;
+  return Legal;
+}
+
+// The group fills, with two refinements that leave every result and every order
+// unchanged: a point is pushed on the work list only when it holds Opponent in the copy
+// (a plain fill pops the others as no-ops, and a captured group has no empty point to
+// stop at), and a liberty ends a fill as soon as it is seen. A group's own stones are
+// therefore visited in exactly the plain fill's order, and CaptureList receives the same points
+// in the same order. A neighbour stone that touches an empty point needs no fill at all.
+bool TGoBoard::FindCaptures() {
+  const int N = std::min<int>(BoardSize, MaxLines);
+  const std::int32_t MX = MoveX, MY = MoveY;
+  const std::uint8_t Opp = Opponent;
+  std::uint8_t Copy[PointCount];
+  bool Copied = false;
+  FillPoint Work[FillCapacity];
+  FillPoint Group[PointCount];
+
+  static constexpr int DX[4] = {-1, 1, 0, 0};
+  static constexpr int DY[4] = {0, 0, -1, 1};
+  for (int K = 0; K < 4; ++K) {
+    const int SX = MX + DX[K], SY = MY + DY[K];
+    if (SX < 1 || SY < 1 || SX > N || SY > N) continue;
+    const int S = PointIndex(SX, SY);
+    if ((Copied ? Copy[S] : Colors[S]) != Opp) continue;
+    // Quick test: the stone itself touches an empty point, so its group has a liberty.
+    if ((SY > 1 && Colors[S - 19] == scEmpty) || (SX > 1 && Colors[S - 1] == scEmpty) ||
+        (SY < N && Colors[S + 19] == scEmpty) || (SX < N && Colors[S + 1] == scEmpty))
+      continue;
+    if (!Copied) {
+      std::memcpy(Copy, Colors.data(), sizeof Copy);
+      Copied = true;
+    }
+    int WorkCount = 0, GroupCount = 0;
+    bool Liberty = false;
+    Work[WorkCount++] = FillPoint{static_cast<std::uint8_t>(SX), static_cast<std::uint8_t>(SY)};
+    while (!Liberty && WorkCount > 0) {
+      const FillPoint P = Work[--WorkCount];
+      const int I = PointIndex(P.X, P.Y);
+      if (Copy[I] != Opp) continue;  // visited since it was pushed
+      Group[GroupCount++] = P;
+      Copy[I] = Visited;
+      // Push order: (x, y - 1), (x - 1, y), (x, y + 1), (x + 1, y).
+      const int Q[4] = {P.Y > 1 ? I - 19 : -1, P.X > 1 ? I - 1 : -1, P.Y < N ? I + 19 : -1,
+                        P.X < N ? I + 1 : -1};
+      const FillPoint QP[4] = {{P.X, static_cast<std::uint8_t>(P.Y - 1)},
+                               {static_cast<std::uint8_t>(P.X - 1), P.Y},
+                               {P.X, static_cast<std::uint8_t>(P.Y + 1)},
+                               {static_cast<std::uint8_t>(P.X + 1), P.Y}};
+      for (int J = 0; J < 4; ++J) {
+        if (Q[J] < 0) continue;
+        const std::uint8_t C = Copy[Q[J]];
+        if (C == scEmpty) {
+          Liberty = true;
+          break;
+        }
+        if (C == Opp && WorkCount < FillCapacity) Work[WorkCount++] = QP[J];
+      }
+    }
+    // The group stack is emptied from the top.
+    if (Liberty) {
+      for (int G = GroupCount - 1; G >= 0; --G) Copy[PointIndex(Group[G].X, Group[G].Y)] = scEmpty;
+    } else {
+      for (int G = GroupCount - 1; G >= 0; --G) CaptureList->Push(Group[G].X, Group[G].Y);
+    }
+  }
+  return CaptureList->Count > 0;
+}
+
+bool TGoBoard::IsKo() const {
+  if (MoveCount < 0 || MoveCount > MaxMoves) return false;
+  const TMoveEntry& E = Moves[static_cast<std::size_t>(MoveCount)];
+  return E.X > 0 && E.X == KoX && E.Y == KoY && E.KoX == MoveX && E.KoY == MoveY;
+}
+
+bool TGoBoard::IsSuicide() const {
+  const int N = std::min<int>(BoardSize, MaxLines);
+  const std::uint8_t Own = Turn;
+  const int S = PointIndex(MoveX, MoveY);
+  // Quick test: an empty neighbour of the point in hand.
+  if ((MoveY > 1 && Colors[S - 19] == scEmpty) || (MoveX > 1 && Colors[S - 1] == scEmpty) ||
+      (MoveY < N && Colors[S + 19] == scEmpty) || (MoveX < N && Colors[S + 1] == scEmpty))
+    return false;
+  std::uint8_t Copy[PointCount];
+  std::memcpy(Copy, Colors.data(), sizeof Copy);
+  int Work[FillCapacity];
+  int WorkCount = 0;
+  Work[WorkCount++] = S;
+  while (WorkCount > 0) {
+    const int I = Work[--WorkCount];
+    if (Copy[I] != Own) continue;
+    Copy[I] = Visited;
+    const int X = I % 19 + 1, Y = I / 19 + 1;
+    const int Q[4] = {Y > 1 ? I - 19 : -1, X > 1 ? I - 1 : -1, Y < N ? I + 19 : -1,
+                      X < N ? I + 1 : -1};
+    for (int J = 0; J < 4; ++J) {
+      if (Q[J] < 0) continue;
+      const std::uint8_t C = Copy[Q[J]];
+      if (C == scEmpty) return false;
+      if (C == Own && WorkCount < FillCapacity) Work[WorkCount++] = Q[J];
+    }
+  }
+  return true;
+}
+
+bool TGoBoard::RoomForCaptures() const {
+  return Captures.Count >= 0 && CaptureList != nullptr &&
+         Captures.Count + CaptureList->Count <= MaxCaptures;
+}
+
+void TGoBoard::UpdateLastMoveNumber() {
+  if (ShowNumbers) {
+    PendingNumber = Wrap(std::int64_t{MoveCount} + NumberOffset - NumberStart + 1);
+    return;
+  }
+  if (MoveCount >= 0 && MoveCount <= MaxMoves) {
+    const TMoveEntry E = Moves[static_cast<std::size_t>(MoveCount)];
+    if (E.X > 0 && IsOnBoard(E.X, E.Y) && Numbers[PointIndex(E.X, E.Y)] > 0) {
+      Numbers[PointIndex(E.X, E.Y)] = 0;
+      if (OnPointChanged) OnPointChanged(this, E.X, E.Y, 0, E.Color);
+    }
+  }
+  PendingNumber = mkLastMove;
+}
+
+void TGoBoard::RemoveCaptured() {
+  TStack* List = CaptureList;  // kept locally: a handler may test another move meanwhile
+  const std::int32_t N = List->Count;
+  if (N <= 0) return;
+  if (Turn == scBlack)
+    AddTo(BlackPrisoners, N);
+  else
+    AddTo(WhitePrisoners, N);
+  while (List->Count > 0) {
+    std::int32_t X = 0, Y = 0;
+    List->Pop(X, Y);
+    if (Captures.Count >= 0 && Captures.Count < MaxCaptures)
+      Captures.Entries[static_cast<std::size_t>(Captures.Count++)] =
+          TCaptureEntry{X, Y, MoveCount};
+    ClearPoint(X, Y);
+  }
+}
+
+void TGoBoard::PushMove() {
+  if (MoveCount < 0 || MoveCount >= MaxMoves) return;  // callers check first
+  ++MoveCount;
+  Moves[static_cast<std::size_t>(MoveCount)] = TMoveEntry{Turn, MoveX, MoveY, KoX, KoY};
+}
+
+// ---------------------------------------------------------------------------------------
+// Play.
+
+void TGoBoard::PlayMove(std::int32_t X, std::int32_t Y) {
+  if (MoveCount < 0 || MoveCount >= MaxMoves) return;  // 500 moves held: refused
+  KoX = 0;
+  KoY = 0;
+  MoveX = X;
+  MoveY = Y;
+  TStack List;
+  TStack* const Saved = CaptureList;
+  CaptureList = &List;
+  if (IsLegal()) {
+    if (!RoomForCaptures()) {  // the capture log would overflow: refused, nothing changed
+      CaptureList = Saved;
+      return;
+    }
+    if (MoveCount < NumberStart) NumberStart = MoveCount;
+    UpdateLastMoveNumber();
+    PutStone(X, Y, Turn);
+    RemoveCaptured();
+    PushMove();
+    SwapTurn();
+    FireMove(true);
+  }
+  LastIndex = MoveCount;
+  CaptureList = Saved;
+}
+
+void TGoBoard::Pass() {
+  if (MoveCount < 0 || MoveCount >= MaxMoves) return;  // 500 moves held: refused
+  MoveX = 0;
+  MoveY = 0;
+  KoX = 0;
+  KoY = 0;
+  UpdateLastMoveNumber();
+  PushMove();
+  SwapTurn();
+  FireMove(true);
+}
+
+bool TGoBoard::IsLegalAt(std::int32_t X, std::int32_t Y) {
+  const std::int32_t OldX = MoveX, OldY = MoveY;
+  KoX = 0;
+  KoY = 0;
+  MoveX = X;
+  MoveY = Y;
+  TStack List;
+  TStack* const Saved = CaptureList;
+  CaptureList = &List;
+  const bool Result =
+      MoveCount >= 0 && MoveCount < MaxMoves && IsLegal() && RoomForCaptures();
+  MoveX = OldX;
+  MoveY = OldY;
+  CaptureList = Saved;
+  return Result;
+}
+
+// ---------------------------------------------------------------------------------------
+// Move history.
+
+void TGoBoard::Undo() {
+  if (MoveCount <= 0 || MoveCount > MaxMoves) return;
+  const TMoveEntry E = Moves[static_cast<std::size_t>(MoveCount)];
+  if (E.X < 0) return;
+  MoveX = E.X;
+  MoveY = E.Y;
+  --MoveCount;
+  CanRedo = true;
+  if (E.X > 0) {
+    ClearPoint(E.X, E.Y);
+    std::int32_t Count = 0;
+    while (Captures.Count > 0 && Captures.Count <= MaxCaptures &&
+           Captures.Entries[static_cast<std::size_t>(Captures.Count - 1)].MoveCount ==
+               MoveCount) {
+      const TCaptureEntry C = Captures.Entries[static_cast<std::size_t>(--Captures.Count)];
+      if (ShowNumbers)
+        FindNumberAt(C.X, C.Y);
+      else
+        PendingNumber = 0;
+      PutStone(C.X, C.Y, Turn);  // Turn is the colour of the captured stones here
+      ++Count;
+    }
+    if (Turn == scBlack)
+      AddTo(WhitePrisoners, -Count);
+    else
+      AddTo(BlackPrisoners, -Count);
+  }
+  SwapTurn();
+  const TMoveEntry& Last = Moves[static_cast<std::size_t>(MoveCount)];
+  MoveX = Last.X;
+  MoveY = Last.Y;
+  if (!ShowNumbers && Last.X > 0) SetNumberAt(MoveX, MoveY, mkLastMove);
+  FireMove(false);
+}
+
+bool TGoBoard::Redo() {
+  const bool Result = MoveCount < LastIndex;
+  if (Result) {
+    if (MoveCount < 0 || MoveCount >= MaxMoves) return false;  // nothing inside the arrays
+    const TMoveEntry E = Moves[static_cast<std::size_t>(MoveCount + 1)];
+    if (E.X < 0) return false;  // an entry never written: nothing to replay
+    if (E.X == 0) {
+      Pass();
+    } else {
+      KoX = 0;
+      KoY = 0;
+      MoveX = E.X;
+      MoveY = E.Y;
+      Turn = E.Color;
+      Opponent = OppositeColor(Turn);
+      TStack List;
+      TStack* const Saved = CaptureList;
+      CaptureList = &List;
+      if (IsLegal() && RoomForCaptures()) {
+        UpdateLastMoveNumber();
+        PutStone(MoveX, MoveY, Turn);
+        RemoveCaptured();
+        PushMove();
+        SwapTurn();
+        FireMove(true);
+      }
+      CaptureList = Saved;
+    }
+  }
+  if (MoveCount == LastIndex) CanRedo = false;
+  return Result;
+}
+
+// ---------------------------------------------------------------------------------------
+// Numbering.
+
+void TGoBoard::SetNumbering(const TNumbering& Numbering) {
+  NumberOffset = Numbering.Offset;
+  NumberStart = Numbering.Start;
+  ShowNumbers = Numbering.Show;
+}
+
+std::int32_t TGoBoard::FindNumberAt(std::int32_t X, std::int32_t Y) {
+  PendingNumber = 0;
+  const std::int64_t Low = std::max<std::int64_t>(std::int64_t{NumberStart} + 1, 0);
+  for (std::int64_t I = std::min<std::int32_t>(MoveCount, MaxMoves); I >= Low && PendingNumber == 0;
+       --I) {
+    const TMoveEntry& E = Moves[static_cast<std::size_t>(I)];
+    if (E.X == X && E.Y == Y) PendingNumber = Wrap(I + NumberOffset - NumberStart);
+  }
+  return PendingNumber;
+}
+
+void TGoBoard::GetNumberBoard(TNumberBoard& Out) {
+  Out.fill(0);
+  const std::int32_t Last = std::min<std::int32_t>(MoveCount, MaxMoves);
+  for (std::int32_t I = 1; I <= Last; ++I) {
+    const TMoveEntry& E = Moves[static_cast<std::size_t>(I)];
+    if (E.X > 0 && IsOnBoard(E.X, E.Y) && Colors[PointIndex(E.X, E.Y)] != scEmpty)
+      Out[PointIndex(E.X, E.Y)] = I;
+  }
+  NumberOffset = 1;
+  NumberStart = 1;
+  ShowNumbers = true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Snapshots.
+
+void TGoBoard::SaveState(TGameState& State) const {
+  State.Size = BoardSize;
+  State.Turn = Turn;
+  State.BlackPrisoners = BlackPrisoners;
+  State.WhitePrisoners = WhitePrisoners;
+  State.HandicapCount = HandicapCount;
+  State.HandicapFlag = HandicapFlag;
+  State.MoveCount = MoveCount;
+  State.Captures = Captures;
+  State.Moves = Moves;
+  State.Colors = Colors;
+  State.Numbers = Numbers;
+}
+
+void TGoBoard::LoadState(const TGameState& State, bool MarkLast, bool SetLastIndex) {
+  if (!IsLoadable(State)) return;
+  Turn = State.Turn;
+  BlackPrisoners = State.BlackPrisoners;
+  WhitePrisoners = State.WhitePrisoners;
+  BoardSize = State.Size;
+  MoveCount = State.MoveCount;
+  HandicapCount = State.HandicapCount;
+  Captures = State.Captures;
+  Moves = State.Moves;
+  Colors = State.Colors;
+  Numbers = State.Numbers;
+  if (SetLastIndex) LastIndex = MoveCount;
+  UpdateOpponent();
+  if (MarkLast && MoveCount > 0) {
+    const TMoveEntry& E = Moves[static_cast<std::size_t>(MoveCount)];
+    if (E.X > 0 && IsOnBoard(E.X, E.Y) && OnStoneSet)
+      OnStoneSet(this, E.X, E.Y, mkLastMove, Opponent);
+  }
+}
+
+void TGoBoard::LoadMovesFrom(const TGameState& State) {
+  if (!IsLoadable(State)) return;
+  Turn = State.Turn;
+  HandicapCount = State.HandicapCount;
+  Captures = State.Captures;
+  Moves = State.Moves;
+  Colors = State.Colors;
+  Numbers = State.Numbers;
+  UpdateOpponent();
+  LastIndex = MoveCount;
+}
+
+// ---------------------------------------------------------------------------------------
+// Handicap.
+
+void TGoBoard::PlaceHandicap(std::int32_t Count, std::uint8_t Flag) {
+  HandicapCount = Count;
+  HandicapFlag = Flag;
+  if (Count < 2 || Count > 19) return;
+  // Lines of the table: far = the far star line, near = 4/4/3, mid = the centre line.
+  int Near, Far, Mid;
+  switch (BoardSize) {
+    case 19: Near = 4; Far = 16; Mid = 10; break;
+    case 13: Near = 4; Far = 10; Mid = 7; break;
+    case 9: Near = 3; Far = 7; Mid = 5; break;
+    default: return;
+  }
+  PendingNumber = 0;
+  SwapTurn();
+  SetColorAt(Far, Near, scBlack);
+  SetColorAt(Near, Far, scBlack);
+  if (Count >= 3) {
+    if (Flag != 0) SetColorAt(Far, Far, scBlack); else SetColorAt(Near, Near, scBlack);
+  }
+  if (Count >= 4) {
+    if (Flag != 0) SetColorAt(Near, Near, scBlack); else SetColorAt(Far, Far, scBlack);
+  }
+  if (Count == 5 || Count == 7 || Count == 9) SetColorAt(Mid, Mid, scBlack);
+  if (Count >= 6) {
+    SetColorAt(Near, Mid, scBlack);
+    SetColorAt(Far, Mid, scBlack);
+  }
+  if (Count >= 8) {
+    SetColorAt(Mid, Near, scBlack);
+    SetColorAt(Mid, Far, scBlack);
+  }
+  if (Count >= 10 && BoardSize == 19) {
+    SetColorAt(7, 7, scBlack);
+    SetColorAt(7, 13, scBlack);
+    SetColorAt(13, 7, scBlack);
+    SetColorAt(13, 13, scBlack);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Move texts.
+
+void TGoBoard::GetSequenceText(std::string& Text) const {
+  Text.clear();
+  const std::int32_t Last = std::clamp<std::int32_t>(LastIndex, 0, MaxMoves);
+  Text.reserve(static_cast<std::size_t>(Last) * 5 + 1);
+  for (std::int32_t I = 1; I <= Last; ++I) {
+    const TMoveEntry& E = Moves[static_cast<std::size_t>(I)];
+    Text += E.Color == scBlack ? 'B' : 'W';
+    Text += '[';
+    Text += static_cast<char>(96 + E.X);
+    Text += static_cast<char>(96 + E.Y);
+    Text += ']';
+  }
+  Text += ';';
+}
+
+void TGoBoard::GetMoveText(std::string& Text) const {
+  Text.clear();
+  const std::int32_t Last = std::clamp<std::int32_t>(LastIndex, 0, MaxMoves);
+  Text.reserve(static_cast<std::size_t>(Last) * 6);
+  for (std::int32_t I = 1; I <= Last; ++I) {
+    const TMoveEntry& E = Moves[static_cast<std::size_t>(I)];
+    Text += ';';
+    Text += E.Color == scBlack ? 'B' : 'W';
+    Text += '[';
+    if (E.X != 0) {
+      Text += static_cast<char>(96 + E.X);
+      Text += static_cast<char>(96 + E.Y);
+    }
+    Text += ']';
+  }
+}
+
+}  // namespace ZudGoBase
