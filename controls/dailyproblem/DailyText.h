@@ -1,0 +1,64 @@
+#pragma once
+// The daily problem text: the number of problems, then per problem its number, a text line,
+// a number line, level and kind, the commentary in brackets (the opening byte counts as "[",
+// inner bracket pairs nest and stay), the setup points up to ")" (or ")" at once), and the
+// answer branches, each with its moves, result and a comment up to the first "]".
+// Coordinates count "g" as 1 ("f" is a pass in move lines), so a 13-line problem uses the
+// letters of lines 7 to 19 of a full board.
+//
+// Every line of the text ends with CR LF, the line after a problem's last branch comment
+// included: the next problem's number stands on a line of its own. (Reading it from the
+// bytes right after the closing "]" would take the empty rest of that line as the number
+// and lose every problem after the first.)
+//
+// ReadDailyProblems reads into fresh records and raises on the first fault (EConvertError
+// for a number that is not decimal; ETextFormatError for a truncated text, no problem at
+// all, more than 50 branches or 50 moves a branch, a negative count, a setup point off the
+// grid or a line too short for what it must hold).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "controls/lecture/LineReader.h"
+#include "controls/lecture/SetupCodes.h"
+
+constexpr int kMaxBranches = 50;
+constexpr int kMaxBranchMoves = 50;
+
+struct TAnswerBranch {
+  // Move k is Moves[k - 1]: odd moves are the user's, even ones the prepared replies.
+  std::array<TMovePoint, kMaxBranchMoves> Moves{};
+  int32_t Result = 0;  // 0 wrong, 1 correct, 2 near-correct
+  std::string Comment;
+  int32_t MoveCount = 0;
+};
+
+// A freshly sized problem is what the default constructor makes.
+struct TTodayProblem {
+  int32_t No = 1;
+  std::string Text;
+  int32_t Extra = 0;
+  int32_t Level = 0;
+  int32_t Kind = 0;
+  std::string Comment;
+  TSetupGrid Grid{};  // [row - 1][column - 1]
+  int32_t BranchCount = 1;
+  std::array<TAnswerBranch, kMaxBranches> Branches{};  // branch k is Branches[k - 1]
+};
+
+std::vector<TTodayProblem> ReadDailyProblems(std::string_view text);
+
+// The problems as the daily-problem form holds them. ParseDailyText reads FData: on success
+// the problems replace the old ones, FCurrentProblem is 0 and FData keeps what follows the
+// last problem; on failure it raises and changes nothing.
+struct TDailyFields {
+  std::string FData;
+  int32_t FProblemCount = 0;
+  std::vector<TTodayProblem> FProblems;
+  int32_t FCurrentProblem = 0;
+};
+
+void ParseDailyText(TDailyFields& fields);

@@ -1,0 +1,73 @@
+#pragma once
+// The line rule shared by every reader of the texts the service sends (lecture, rank-test
+// problem reply, daily problem): a line is the bytes up to the first CR; the CR and exactly
+// one byte after it (normally the LF) are consumed with it. An LF without a CR before it is
+// an ordinary byte of the line.
+//
+// The reader works on a view of the text and never reads past its end: a line with no CR
+// left, or a block whose closing byte never comes, raises ETextFormatError. A CR that is the
+// very last byte of the text ends its line; the missing LF is not an error.
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+class ETextFormatError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// One move of a diagram, problem or answer branch: column, row (1-based; column 0 is a pass)
+// and colour (1 black, 2 white).
+struct TMovePoint {
+  uint8_t X = 0;
+  uint8_t Y = 0;
+  uint8_t Color = 0;
+};
+
+class TLineReader {
+public:
+  explicit TLineReader(std::string_view text) : FText(text) {}
+
+  // The next line, without its CR and the byte after it.
+  std::string_view ReadLine();
+  // The next line as a decimal number (StrToInt: raises EConvertError naming the text).
+  int32_t ReadInt();
+  // The next line as a decimal number from Min to Max; What names the field in the error.
+  int32_t ReadCount(const char* what, int32_t min, int32_t max);
+
+  // Skips one byte (the opener of a comment block); raises when the text has ended.
+  void SkipByte(const char* what);
+  // The bytes up to the next Delimiter, which is consumed and not returned.
+  std::string_view ReadUntil(char delimiter, const char* what);
+  // The bytes up to the "]" that closes a bracket already open; inner "[" "]" pairs nest
+  // and stay in the result. The closing "]" is consumed.
+  std::string_view ReadNested(const char* what);
+  // Drops up to Count bytes, fewer when the text ends first.
+  void Drop(std::size_t count);
+
+  bool AtEnd() const { return FPos >= FText.size(); }
+  bool PeekIs(char c) const { return FPos < FText.size() && FText[FPos] == c; }
+  std::string_view Rest() const { return FText.substr(FPos); }
+  std::size_t Position() const { return FPos; }
+
+private:
+  std::string_view FText;
+  std::size_t FPos = 0;
+};
+
+// A move line: byte 1 "B" is black, anything else white; bytes 3 and 4 less Base are the
+// column and the row (byte arithmetic, as stored: values off the board are refused later by
+// the board model). A line shorter than four bytes raises.
+TMovePoint ReadMoveLine(std::string_view line, int base, const char* what);
+
+// A setup line: the decimal code before the first "[", then the column and row letters,
+// each less Base, which must lie within 1..19. Anything after the two letters is ignored.
+struct TSetupPoint {
+  int32_t Code = 0;
+  int Column = 0;
+  int Row = 0;
+};
+TSetupPoint ReadSetupLine(std::string_view line, int base, const char* what);
