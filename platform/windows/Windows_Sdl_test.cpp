@@ -24,10 +24,18 @@ struct Received {
 class WindowsSdl : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+    // The test script starts a display and sets BADUK_REQUIRE_DISPLAY, so a display that
+    // fails to come up there is a failure, not a quiet skip.
+    const bool required = std::getenv("BADUK_REQUIRE_DISPLAY") != nullptr;
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
+      if (required) FAIL() << "DISPLAY is not set but a display is required";
       GTEST_SKIP() << "no X display (DISPLAY is not set); the SDL2 display cannot be shown";
+    }
     display_ = XOpenDisplay(nullptr);
-    if (!display_) GTEST_SKIP() << "the X display named by DISPLAY cannot be opened";
+    if (!display_) {
+      if (required) FAIL() << "the X display named by DISPLAY cannot be opened";
+      GTEST_SKIP() << "the X display named by DISPLAY cannot be opened";
+    }
     sys_ = std::make_unique<TWindowSystem>(std::make_unique<TRealClock>(), MakeSdlDriver());
     driver_ = dynamic_cast<TSdlDriver*>(&sys_->Driver());
     ASSERT_NE(driver_, nullptr);
