@@ -1,4 +1,5 @@
 #include "assets/Bmp.h"
+#include "assets/LittleEndian.h"
 
 #include <algorithm>
 #include <array>
@@ -6,16 +7,6 @@
 
 namespace assets {
 namespace {
-
-void Put16(std::vector<std::uint8_t>& out, unsigned v) {
-  out.push_back(static_cast<std::uint8_t>(v & 0xff));
-  out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xff));
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  Put16(out, v & 0xffff);
-  Put16(out, v >> 16);
-}
 
 std::size_t Stride(int width, int bits) {
   return ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;

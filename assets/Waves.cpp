@@ -1,4 +1,5 @@
 #include "assets/Waves.h"
+#include "assets/LittleEndian.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,16 +10,6 @@ namespace assets {
 namespace {
 
 constexpr double kTau = 2 * std::numbers::pi;
-
-void Put16(std::vector<std::uint8_t>& out, unsigned v) {
-  out.push_back(static_cast<std::uint8_t>(v & 0xff));
-  out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xff));
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  Put16(out, v & 0xffff);
-  Put16(out, v >> 16);
-}
 
 void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
