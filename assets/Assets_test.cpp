@@ -216,7 +216,7 @@ TEST(Assets, GeneratorIsDeterministic) {
   auto first = assets::MakeAssets();
   auto second = assets::MakeAssets();
   ASSERT_EQ(first, second);
-  std::filesystem::path dir = std::filesystem::path(std::getenv("BADUK_BINARY_DIR")) / "assets/generated";
+  std::filesystem::path dir = std::filesystem::path(BADUK_BINARY_DIR) / "assets/generated";
   for (const auto& [name, bytes] : first) {
     SCOPED_TRACE(name);
     std::ifstream in(dir / name, std::ios::binary);

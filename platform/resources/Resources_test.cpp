@@ -20,7 +20,7 @@ std::string Text(std::span<const std::uint8_t> bytes) {
 }
 
 std::string FileText(const std::string& name) {
-  std::ifstream in(std::string(std::getenv("BADUK_SOURCE_DIR")) +
+  std::ifstream in(std::string(BADUK_SOURCE_DIR) +
                        "/platform/resources/testdata/" + name,
                    std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -131,7 +131,7 @@ class Rescomp : public ::testing::Test {
   int Run(const std::string& manifest, const std::string& symbol = "tbl") {
     std::ofstream(dir_ / "list") << manifest;
     std::string tool =
-        std::string(std::getenv("BADUK_BINARY_DIR")) + "/platform/resources/baduk_rescomp";
+        std::string(BADUK_BINARY_DIR) + "/platform/resources/baduk_rescomp";
     std::string cmd = "'" + tool + "' '" + (dir_ / "list").string() + "' '" +
                       (dir_ / "out.cpp").string() + "' lib " + symbol + " 2>/dev/null";
     return std::system(cmd.c_str());
