@@ -37,6 +37,30 @@ TEST(LineReaderTest, CutsLinesByTheCrRule) {
   for (const auto& c : cases) EXPECT_EQ(Lines(c.text), c.lines) << c.text;
 }
 
+TEST(LineReaderTest, NestedBlockEndsAtItsOwnBracket) {
+  // The opening byte is skipped and counts as "["; Rest is what stays unread.
+  const struct { std::string text; std::string part, rest; } cases[] = {
+      {"x]tail", "", "tail"},
+      {"]]tail", "", "tail"},  // the opener is not looked at, even when it is "]"
+      {"xa[b]c]d", "a[b]c", "d"},
+      {"x[[a]]]]", "[[a]]", "]"},
+      {"x[a][b]]", "[a][b]", ""},
+      {"x]]][[[", "", "]][[["},
+      {"x[[[a]]b]c]]", "[[[a]]b]c", "]"},
+  };
+  for (const auto& c : cases) {
+    TLineReader r(c.text);
+    r.SkipByte("comment");
+    EXPECT_EQ(r.ReadNested("comment"), c.part) << c.text;
+    EXPECT_EQ(r.Rest(), c.rest) << c.text;
+  }
+  for (const char* text : {"x", "x[", "x[a]", "x[[]]", "x[]["}) {
+    TLineReader r(text);
+    r.SkipByte("comment");
+    EXPECT_THROW(r.ReadNested("comment"), ETextFormatError) << text;
+  }
+}
+
 TEST(LineReaderTest, NeverReadsPastTheEnd) {
   TLineReader r("AB\r\nCD");
   EXPECT_EQ(r.ReadLine(), "AB");

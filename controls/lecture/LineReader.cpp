@@ -59,10 +59,18 @@ std::string_view TLineReader::ReadNested(const char* what) {
   int depth = 1;
   const char* const begin = FText.data() + FPos;
   const char* const end = FText.data() + FText.size();
+  // The next "[" at or after P (End when none is left). It is searched again only once P has
+  // passed it, so a run of "]" after the last "[" does not rescan the rest of the text for
+  // every one of them.
+  auto nextOpen = [end](const char* from) {
+    if (from >= end) return end;
+    const void* at = std::memchr(from, '[', static_cast<std::size_t>(end - from));
+    return at ? static_cast<const char*>(at) : end;
+  };
+  const char* open = nextOpen(begin);
   for (const char* p = begin; p < end;) {
-    // Jump to the next bracket of either kind.
-    const char* open = static_cast<const char*>(std::memchr(p, '[', end - p));
-    const char* close = static_cast<const char*>(std::memchr(p, ']', (open ? open : end) - p));
+    if (open < p) open = nextOpen(p);
+    const char* close = static_cast<const char*>(std::memchr(p, ']', open - p));
     if (close) {
       if (--depth == 0) {
         const std::string_view part(begin, close - begin);
@@ -70,7 +78,7 @@ std::string_view TLineReader::ReadNested(const char* what) {
         return part;
       }
       p = close + 1;
-    } else if (open) {
+    } else if (open < end) {
       ++depth;
       p = open + 1;
     } else {
