@@ -418,11 +418,9 @@ void TGoBoard::PlayMove(std::int32_t X, std::int32_t Y) {
   TStack List;
   TStack* const Saved = CaptureList;
   CaptureList = &List;
-  if (IsLegal()) {
-    if (!RoomForCaptures()) {  // the capture log would overflow: refused, nothing changed
-      CaptureList = Saved;
-      return;
-    }
+  // A stone whose captures would take the capture log past 500 entries is a refused
+  // point like any other: nothing is played, and step 4 still ends the redo tail.
+  if (IsLegal() && RoomForCaptures()) {
     if (MoveCount < NumberStart) NumberStart = MoveCount;
     UpdateLastMoveNumber();
     PutStone(X, Y, Turn);
@@ -456,8 +454,10 @@ bool TGoBoard::IsLegalAt(std::int32_t X, std::int32_t Y) {
   TStack List;
   TStack* const Saved = CaptureList;
   CaptureList = &List;
-  const bool Result =
-      MoveCount >= 0 && MoveCount < MaxMoves && IsLegal() && RoomForCaptures();
+  // IsLegal runs first in every case, so KoX, KoY are left as the legality test leaves
+  // them; a stone that PlayMove would refuse for the limits is then reported illegal.
+  const bool Legal = IsLegal();
+  const bool Result = Legal && MoveCount >= 0 && MoveCount < MaxMoves && RoomForCaptures();
   MoveX = OldX;
   MoveY = OldY;
   CaptureList = Saved;

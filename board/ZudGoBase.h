@@ -19,8 +19,10 @@
 // bad input (every access stays inside the arrays):
 //  - PlayMove, Pass and Redo at 500 held moves are refused with nothing changed (PlayMove
 //    does not even touch LastIndex, Redo returns False);
-//  - a stone whose captures would take the capture log past 500 entries is refused with
-//    nothing changed (IsLegalAt returns False for it; Redo treats it as a refused stone);
+//  - a stone whose captures would take the capture log past 500 entries is a refused point:
+//    PlayMove treats it as any refused point (nothing played or reported; MoveX, MoveY,
+//    KoX, KoY hold the point in hand; LastIndex := MoveCount ends the redo tail),
+//    IsLegalAt returns False for it, Redo treats it as a refused stone (returns True);
 //  - the flood fills use work lists sized for the worst case of a 19x19 board, so no group
 //    is misjudged;
 //  - point operations (SetNumberAt, SetColorAt, PutStone, SetColorRaw, ClearPoint) ignore
@@ -196,13 +198,17 @@ class TGoBoard {
   void UpdateOpponent();
 
   // ---- Play.
-  // Plays a stone of Turn at (X, Y) under the rules, or ignores a refused point (then only
-  // LastIndex := MoveCount). At 500 held moves, or when the captures would overflow the
-  // capture log, nothing changes at all.
+  // Plays a stone of Turn at (X, Y) under the rules, or ignores a refused point (then
+  // LastIndex := MoveCount; MoveX, MoveY, KoX, KoY hold the point in hand). A stone whose
+  // captures would overflow the capture log is a refused point. At 500 held moves nothing
+  // changes at all, not even LastIndex.
   void PlayMove(std::int32_t X, std::int32_t Y);
   // Records a pass; refused with nothing changed at 500 held moves.
   void Pass();
-  // Would a stone of Turn be legal at (X, Y)? Changes nothing, fires nothing.
+  // Would a stone of Turn be legal at (X, Y)? The position, move list, numbers and
+  // prisoners are untouched and nothing fires; KoX, KoY are left as IsLegal
+  // set them (0, 0, or the single stone the tried move captures). False also where PlayMove
+  // would refuse for the limits (500 moves, a full capture log).
   bool IsLegalAt(std::int32_t X, std::int32_t Y);
 
   // ---- Move history.

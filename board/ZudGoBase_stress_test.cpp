@@ -155,8 +155,8 @@ struct Ref {
   void Play(int X, int Y) {
     if (Count >= 500) return;
     std::vector<int> Cap;
-    if (Try(X, Y, Turn, Cap)) {
-      if (!HasRoom(Cap)) return;
+    // a stone that would overflow the capture log is a refused point: it ends the tail too
+    if (Try(X, Y, Turn, Cap) && HasRoom(Cap)) {
       List.resize(static_cast<std::size_t>(Count));
       Apply(X, Y, Turn, Cap);
       Turn = Other(Turn);

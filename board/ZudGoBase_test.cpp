@@ -911,11 +911,25 @@ TEST(Limits, CaptureLogNeverOverflows) {
   for (int I = 0; I < 499; ++I) S.Captures.Entries[I] = TCaptureEntry{1, 1, -1};
   B->LoadState(S, false, true);
   Place(*B, {"XO.OX", ".X.X.", "", "", "", "", "", "", "XOX"});
+  B->PlayMove(7, 7);
+  B->PlayMove(8, 8);
+  B->Undo();  // a redo tail of one entry
+  B->Turn = scBlack;
+  B->UpdateOpponent();
+  ASSERT_EQ(B->LastIndex, 2);
   const TGameState Before = Save(*B);
+  Recorder R;
+  R.Attach(*B);
   EXPECT_FALSE(B->IsLegalAt(3, 1));  // would capture two stones: 501 entries
   B->PlayMove(3, 1);
+  EXPECT_TRUE(R.Log.empty());
   ExpectSameState(Save(*B), Before);
-  EXPECT_EQ(B->LastIndex, 0);
+  EXPECT_EQ(B->LastIndex, 1);  // a refused point: the tail ends, as for any refused point
+  EXPECT_FALSE(B->Redo());
+  B->Undo();  // back to the start, black to move
+  B->Turn = scBlack;
+  B->UpdateOpponent();
+  ASSERT_EQ(B->MoveCount, 0);
   EXPECT_TRUE(B->IsLegalAt(2, 8));  // captures one: exactly 500
   B->PlayMove(2, 8);
   EXPECT_EQ(B->Captures.Count, 500);
@@ -925,6 +939,134 @@ TEST(Limits, CaptureLogNeverOverflows) {
   EXPECT_EQ(B->Captures.Count, 499);
   EXPECT_EQ(B->GetColorAt(2, 9), scWhite);
 }
+
+// ---------------------------------------------------------------------------------------
+// The point in hand and the pending number after each operation:
+// MoveX, MoveY, KoX, KoY, PendingNumber, MoveCount and LastIndex as each step leaves them.
+
+struct HandCase {
+  const char* Name;
+  bool Show;
+  std::function<void(TGoBoard&)> Steps;
+  int MoveX, MoveY, KoX, KoY, Pending, MoveCount, LastIndex;
+};
+
+void PrintTo(const HandCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class PointInHandTable : public ::testing::TestWithParam<HandCase> {};
+
+TEST_P(PointInHandTable, AfterSteps) {
+  const HandCase& C = GetParam();
+  auto B = NewBoard(9, TNumbering{0, 0, C.Show});
+  C.Steps(*B);
+  EXPECT_EQ(B->MoveX, C.MoveX);
+  EXPECT_EQ(B->MoveY, C.MoveY);
+  EXPECT_EQ(B->KoX, C.KoX);
+  EXPECT_EQ(B->KoY, C.KoY);
+  EXPECT_EQ(B->PendingNumber, C.Pending);
+  EXPECT_EQ(B->MoveCount, C.MoveCount);
+  EXPECT_EQ(B->LastIndex, C.LastIndex);
+  EXPECT_EQ(B->CaptureList, nullptr);
+  EXPECT_EQ(B->Opponent, OppositeColor(B->Turn));
+}
+
+namespace {
+// 500 passes, then black to move with a white stone at (1,1) in atari from (2,1):
+// black (1,2) would capture that one stone.
+void AtFiveHundred(TGoBoard& B) {
+  B.SetColorRaw(1, 1, scWhite);
+  B.SetColorRaw(2, 1, scBlack);
+  for (int I = 0; I < 500; ++I) B.Pass();
+  ASSERT_EQ(B.Turn, scBlack);
+}
+// A capture log of 499 entries of no move, the two-group shape of black (3,1), and a redo
+// tail of one entry (white (8,8) taken back), black to move; PendingNumber 501 from (8,8).
+void NearlyFullLogWithTail(TGoBoard& B) {
+  TGameState S;
+  InitGameState(9, S);
+  S.Captures.Count = 499;
+  for (int I = 0; I < 499; ++I) S.Captures.Entries[I] = TCaptureEntry{1, 1, -1};
+  B.LoadState(S, false, true);
+  Place(B, {"XO.OX", ".X.X."});
+  B.PlayMove(7, 7);
+  B.PlayMove(8, 8);
+  B.Undo();
+  B.SwapTurn();  // black to move again
+  ASSERT_EQ(B.LastIndex, 2);
+}
+}  // namespace
+
+// clang-format off
+const HandCase HandCases[] = {
+  {"NewBoard", false, [](TGoBoard&) {}, 0, 0, 0, 0, 0, 0, 0},
+  {"PlayPlain", false, [](TGoBoard& B) { B.PlayMove(5, 5); }, 5, 5, 0, 0, 501, 1, 1},
+  {"PlayPlainNumbersOn", true, [](TGoBoard& B) { B.PlayMove(5, 5); B.PlayMove(6, 6); },
+   6, 6, 0, 0, 2, 2, 2},
+  {"PlaySingleCapture", false, [](TGoBoard& B) { Place(B, KoShape); B.PlayMove(3, 2); },
+   3, 2, 2, 2, 501, 1, 1},
+  {"PlayTwoGroups", false, [](TGoBoard& B) { Place(B, {"XO.OX", ".X.X."}); B.PlayMove(3, 1); },
+   3, 1, 0, 0, 501, 1, 1},
+  // refused as ko: the point in hand and the one stone it would take stay
+  {"RefusedKo", false,
+   [](TGoBoard& B) { Place(B, KoShape); B.PlayMove(3, 2); B.PlayMove(2, 2); },
+   2, 2, 3, 2, 501, 1, 1},
+  {"RefusedOccupiedEndsTail", false,
+   [](TGoBoard& B) { B.PlayMove(5, 5); B.PlayMove(6, 6); B.Undo(); B.PlayMove(5, 5); },
+   5, 5, 0, 0, 501, 1, 1},
+  {"RefusedOffBoard", false, [](TGoBoard& B) { B.PlayMove(5, 5); B.PlayMove(0, 3); },
+   0, 3, 0, 0, 501, 1, 1},
+  {"PassAfterCapture", false,
+   [](TGoBoard& B) { Place(B, KoShape); B.PlayMove(3, 2); B.Pass(); }, 0, 0, 0, 0, 501, 2, 1},
+  {"PassNumbersOn", true, [](TGoBoard& B) { B.PlayMove(5, 5); B.Pass(); }, 0, 0, 0, 0, 2, 2, 1},
+  // Undo leaves KoX, KoY; the point in hand is the new last entry's (entry 0: -1, 0)
+  {"UndoOfCapture", false, [](TGoBoard& B) { Place(B, KoShape); B.PlayMove(3, 2); B.Undo(); },
+   -1, 0, 2, 2, 0, 0, 1},
+  {"UndoOfCaptureNumbersOn", true,
+   [](TGoBoard& B) {
+     B.PlayMove(2, 1); B.PlayMove(1, 1); B.PlayMove(7, 7); B.PlayMove(8, 8);
+     B.PlayMove(1, 2);  // takes white (1,1), move 2
+     B.Undo();
+   },
+   8, 8, 1, 1, 2, 4, 5},
+  {"UndoOfPass", false, [](TGoBoard& B) { B.PlayMove(5, 5); B.Pass(); B.Undo(); },
+   5, 5, 0, 0, 501, 1, 1},
+  {"Redo", false,
+   [](TGoBoard& B) { Place(B, KoShape); B.PlayMove(3, 2); B.Undo(); EXPECT_TRUE(B.Redo()); },
+   3, 2, 2, 2, 501, 1, 1},
+  {"RedoRefusedStone", false,
+   [](TGoBoard& B) {
+     B.PlayMove(3, 3); B.PlayMove(4, 4); B.Undo(); B.SetColorRaw(4, 4, scBlack);
+     EXPECT_TRUE(B.Redo());
+   },
+   4, 4, 0, 0, 501, 1, 2},
+  // IsLegalAt gives MoveX, MoveY back but leaves KoX, KoY as IsLegal set them
+  {"IsLegalAtSingleCapture", false,
+   [](TGoBoard& B) { Place(B, KoShape); EXPECT_TRUE(B.IsLegalAt(3, 2)); }, 0, 0, 2, 2, 0, 0, 0},
+  {"IsLegalAtKoRefused", false,
+   [](TGoBoard& B) { Place(B, KoShape); B.PlayMove(3, 2); EXPECT_FALSE(B.IsLegalAt(2, 2)); },
+   3, 2, 3, 2, 501, 1, 1},
+  {"IsLegalAtPlain", false,
+   [](TGoBoard& B) { Place(B, KoShape); B.PlayMove(3, 2); EXPECT_TRUE(B.IsLegalAt(9, 9)); },
+   3, 2, 0, 0, 501, 1, 1},
+  {"IsLegalAtFiveHundred", false,
+   [](TGoBoard& B) { AtFiveHundred(B); EXPECT_FALSE(B.IsLegalAt(1, 2)); }, 0, 0, 1, 1, 501, 500, 0},
+  // at 500 moves PlayMove changes nothing at all
+  {"PlayAtFiveHundred", false,
+   [](TGoBoard& B) { AtFiveHundred(B); B.SetLastIndex(499); B.PlayMove(1, 2); },
+   0, 0, 0, 0, 501, 500, 499},
+  // a full capture log makes the stone a refused point: the tail ends as for any other
+  {"CaptureLogFullIsRefusedPoint", false,
+   [](TGoBoard& B) { NearlyFullLogWithTail(B); B.PlayMove(3, 1); }, 3, 1, 0, 0, 501, 1, 1},
+  {"IsLegalAtCaptureLogFull", false,
+   [](TGoBoard& B) { NearlyFullLogWithTail(B); EXPECT_FALSE(B.IsLegalAt(3, 1)); },
+   7, 7, 0, 0, 501, 1, 2},
+  {"Handicap", false, [](TGoBoard& B) { B.PlayMove(5, 5); B.PlaceHandicap(2, 1); },
+   5, 5, 0, 0, 0, 1, 1},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(PointInHand, PointInHandTable, ::testing::ValuesIn(HandCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // ---------------------------------------------------------------------------------------
 // Numbering.
