@@ -642,6 +642,165 @@ TEST(GoPBUnitMarks, StyleSizesAndOffsets) {
   }
 }
 
+// Every text mark's font in each deliverable's style, at cells on both sides of each switch:
+// the base font changes at 20 pixels, two-digit numbers leave their fixed size after 22 and
+// three-digit numbers after 21. With the project's fonts the fitted two-digit size less 3 is
+// still 9 at 23, so 26 is where mentorview's fitted size first differs from its fixed one.
+// The font left on the canvas shows what the view chose; a reference glyph drawn with the
+// expected font at the expected offset shows the text was drawn with it.
+TEST(GoPBUnitMarks, FontByStyleCellAndCode) {
+  using K = TBoardKind;
+  constexpr int kAnyCell = 1000;
+  // The style's base font, for numbers 1..99 and the letters.
+  struct BaseRow { K kind; int cellMin, cellMax; std::string font; };
+  const BaseRow bases[] = {
+      {K::Mentorview, 1, 19, "MS Serif"},   {K::Mentorview, 20, kAnyCell, "Times New Roman"},
+      {K::Dawnpuzzle, 1, kAnyCell, "MS Sans Serif"},
+      {K::Askgrid, 1, 19, "MS Serif"},      {K::Askgrid, 20, kAnyCell, "Times New Roman"},
+      {K::Tempotrial, 1, kAnyCell, "MS Sans Serif"},
+  };
+  // Size: the fitted size named by fit plus `plus`, or `plus` alone for Fit::None.
+  enum class Fit { None, TwoDigits, ThreeDigits, Letter, Hangul };
+  struct Row {
+    K kind;
+    int cellMin, cellMax;
+    std::vector<std::pair<int, int>> codes;  // inclusive ranges
+    std::string font;                        // empty: the base font
+    Fit fit;
+    int plus;
+    bool hangulCharset;
+    int offset;
+  };
+  const std::string sans = "MS Sans Serif", gulimChe = Utf8ToCp949("굴림체"),
+                    gulim = Utf8ToCp949("굴림"), dotum = Utf8ToCp949("돋음");
+  const std::vector<std::pair<int, int>> numbers{{1, 99}}, bigNumbers{{100, 500}},
+      letters{{600, 625}, {650, 675}}, noText{{630, 643}}, korean{{680, 688}},
+      shapes{{690, 690}, {692, 693}}, cross{{691, 691}};
+  const Row rows[] = {
+      {K::Mentorview, 1, 22, numbers, "", Fit::None, 9, false, 1},
+      {K::Mentorview, 23, kAnyCell, numbers, "", Fit::TwoDigits, -3, false, 1},
+      {K::Mentorview, 1, 21, bigNumbers, sans, Fit::None, 8, false, 1},
+      {K::Mentorview, 22, kAnyCell, bigNumbers, sans, Fit::ThreeDigits, 1, false, 1},
+      {K::Mentorview, 1, kAnyCell, letters, "", Fit::Letter, 2, false, 1},
+      {K::Mentorview, 1, kAnyCell, noText, gulimChe, Fit::Hangul, 2, false, 1},
+      {K::Mentorview, 1, kAnyCell, korean, gulimChe, Fit::Letter, 2, false, 1},
+      {K::Mentorview, 1, kAnyCell, shapes, gulim, Fit::Letter, 3, true, -1},
+      {K::Mentorview, 1, kAnyCell, cross, dotum, Fit::Letter, 5, true, -1},
+
+      {K::Dawnpuzzle, 1, 22, numbers, "", Fit::None, 8, false, 0},
+      {K::Dawnpuzzle, 23, kAnyCell, numbers, "", Fit::TwoDigits, -3, false, 0},
+      {K::Dawnpuzzle, 1, 21, bigNumbers, sans, Fit::None, 8, false, 0},
+      {K::Dawnpuzzle, 22, kAnyCell, bigNumbers, sans, Fit::ThreeDigits, 1, false, 0},
+      {K::Dawnpuzzle, 1, kAnyCell, letters, "", Fit::Letter, 0, false, 0},
+      {K::Dawnpuzzle, 1, kAnyCell, noText, gulimChe, Fit::Hangul, 0, false, 0},
+      {K::Dawnpuzzle, 1, kAnyCell, korean, gulimChe, Fit::Letter, 0, false, 0},
+      {K::Dawnpuzzle, 1, kAnyCell, shapes, gulim, Fit::Letter, 0, true, 0},
+      {K::Dawnpuzzle, 1, kAnyCell, cross, dotum, Fit::Letter, 0, true, 0},
+
+      {K::Askgrid, 1, kAnyCell, numbers, "", Fit::TwoDigits, -3, false, 0},
+      {K::Askgrid, 1, kAnyCell, bigNumbers, sans, Fit::ThreeDigits, 1, false, 0},
+      {K::Askgrid, 1, kAnyCell, letters, "", Fit::Letter, 0, false, 0},
+      {K::Askgrid, 1, kAnyCell, noText, gulimChe, Fit::Hangul, 0, false, 0},
+      {K::Askgrid, 1, kAnyCell, korean, gulimChe, Fit::Letter, 0, false, 0},
+      {K::Askgrid, 1, kAnyCell, shapes, gulim, Fit::Letter, 0, true, 0},
+      {K::Askgrid, 1, kAnyCell, cross, dotum, Fit::Letter, 0, true, 0},
+
+      {K::Tempotrial, 1, kAnyCell, numbers, "", Fit::TwoDigits, 0, false, 0},
+      {K::Tempotrial, 1, kAnyCell, bigNumbers, sans, Fit::ThreeDigits, 0, false, 0},
+      {K::Tempotrial, 1, kAnyCell, letters, "", Fit::Letter, 0, false, 0},
+      {K::Tempotrial, 1, kAnyCell, noText, gulimChe, Fit::Hangul, 0, false, 0},
+      {K::Tempotrial, 1, kAnyCell, korean, gulimChe, Fit::Letter, 0, false, 0},
+      {K::Tempotrial, 1, kAnyCell, shapes, gulim, Fit::Letter, 0, true, 0},
+      {K::Tempotrial, 1, kAnyCell, cross, dotum, Fit::Letter, 0, true, 0},
+  };
+  const int probeCodes[] = {1,   9,   42,  99,  100, 123, 500, 600, 625, 650,
+                            675, 630, 643, 680, 684, 688, 690, 691, 692, 693};
+  const char* hangul[9] = {"가", "나", "다", "라", "마", "바", "사", "아", "자"};
+  const char* shapeGlyphs[4] = {"△", "Ⅹ", "○", "□"};
+  auto glyph = [&](int code) -> std::string {
+    if (code <= 500) return std::to_string(code);
+    if (code >= 600 && code <= 625) return std::string(1, static_cast<char>('A' + code - 600));
+    if (code >= 650 && code <= 675) return std::string(1, static_cast<char>('a' + code - 650));
+    if (code >= 680 && code <= 688) return Utf8ToCp949(hangul[code - 680]);
+    if (code >= 690 && code <= 693) return Utf8ToCp949(shapeGlyphs[code - 690]);
+    return "";
+  };
+  auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+
+  for (K kind : {K::Mentorview, K::Dawnpuzzle, K::Askgrid, K::Tempotrial}) {
+    for (int c : {12, 19, 20, 21, 22, 23, 26}) {
+      Board b(kind);
+      b.view->SetBoardPixels(19 * c);
+      ASSERT_EQ(b.Cell(), c);
+      const std::string where = "kind " + std::to_string(int(kind)) + " cell " + std::to_string(c);
+      std::string base;
+      int baseRows = 0;
+      for (const BaseRow& r : bases)
+        if (r.kind == kind && in(c, r.cellMin, r.cellMax)) base = r.font, ++baseRows;
+      ASSERT_EQ(baseRows, 1) << where;
+      TFont* f = b.box.Canvas()->Font;
+      for (int code : probeCodes) {
+        const Row* row = nullptr;
+        int matches = 0;
+        for (const Row& r : rows) {
+          if (r.kind != kind || !in(c, r.cellMin, r.cellMax)) continue;
+          for (auto [lo, hi] : r.codes)
+            if (in(code, lo, hi)) row = &r, ++matches;
+        }
+        ASSERT_EQ(matches, 1) << where << " code " << code;
+        const int fitted = row->fit == Fit::TwoDigits     ? b.view->Size2Digits()
+                           : row->fit == Fit::ThreeDigits ? b.view->Size3Digits()
+                           : row->fit == Fit::Letter      ? b.view->SizeLetter()
+                           : row->fit == Fit::Hangul      ? b.view->SizeHangul()
+                                                          : 0;
+        const int size = fitted + row->plus;
+        const std::string font = row->font.empty() ? base : row->font;
+        ASSERT_GT(size, 0) << where << " code " << code;  // else nothing is drawn to compare
+
+        // A font unlike every expectation, so that each attribute must be set by the mark.
+        f->SetName("Courier New");
+        f->SetSize(77);
+        f->SetStyle(fsBold | fsItalic);
+        f->SetCharset(ANSI_CHARSET);
+        f->SetColor(clRed);
+        b.view->DrawMark(3, 3, code, false);
+        const std::string at = where + " code " + std::to_string(code);
+        EXPECT_EQ(f->Name(), font) << at;
+        EXPECT_EQ(f->Size(), size) << at;
+        EXPECT_EQ(f->Style(), 0) << at;
+        EXPECT_EQ(f->Charset(), row->hangulCharset ? HANGEUL_CHARSET : ANSI_CHARSET) << at;
+        EXPECT_EQ(f->Color(), clNavy) << at;  // an empty point
+
+        const std::string text = glyph(code);
+        if (text.empty()) {
+          EXPECT_TRUE(b.CellIsWood(3, 3)) << at;
+          continue;
+        }
+        TBitmap ref(c, c);
+        TCanvas* rc = ref.Canvas();
+        rc->Brush->Color = clWhite;
+        rc->FillRect(Rect(0, 0, c, c));
+        rc->Font->SetName(font);
+        rc->Font->SetSize(size);
+        rc->Font->SetCharset(row->hangulCharset ? HANGEUL_CHARSET : ANSI_CHARSET);
+        rc->Font->SetColor(clNavy);
+        rc->Brush->Style = bsClear;
+        const TSize ext = rc->TextExtent(text);
+        rc->TextOut((c - ext.cx) / 2, (c - ext.cy) / 2 + row->offset, text);
+        int ink = 0, wrong = 0;
+        for (int y = 0; y < c; ++y)
+          for (int x = 0; x < c; ++x) {
+            const bool refInk = rc->GetPixel(x, y) == clNavy;
+            ink += refInk;
+            wrong += refInk != (b.Px(2 * c + x, 2 * c + y) == clNavy);
+          }
+        EXPECT_GT(ink, 0) << at;
+        EXPECT_EQ(wrong, 0) << at;
+      }
+    }
+  }
+}
+
 TEST(GoPBUnitBoard, SetPositionClearsEveryMarkAndRepaints) {
   Board b(TBoardKind::Mentorview, 9, 45);
   b.view->SetBoardPixels(405, 9);
