@@ -77,7 +77,10 @@ void Attach(TGoBoard& B, std::int64_t& Sink) {
   B.OnMove = [&Sink](TGoBoard*, const TMoveInfo& I, bool F) { Sink += I.MoveCount + F; };
 }
 
-void PlayGames(benchmark::State& State, bool Events, bool Numbers) {
+// One board for the whole run; each iteration hands PerGame the next recorded game and
+// counts the moves it returns.
+template <class F>
+void OverGames(benchmark::State& State, bool Events, bool Numbers, F PerGame) {
   const auto& Gs = Games();
   TGameState Empty;
   InitGameState(19, Empty);
@@ -87,7 +90,15 @@ void PlayGames(benchmark::State& State, bool Events, bool Numbers) {
   std::int64_t Moves = 0;
   std::size_t Next = 0;
   for (auto _ : State) {
-    const RecordedGame& G = Gs[Next++ % Gs.size()];
+    Moves += PerGame(B, Gs[Next++ % Gs.size()]);
+    benchmark::DoNotOptimize(B.Colors.data());
+  }
+  benchmark::DoNotOptimize(Sink);
+  State.SetItemsProcessed(Moves);
+}
+
+void PlayGames(benchmark::State& State, bool Events, bool Numbers) {
+  OverGames(State, Events, Numbers, [&State](TGoBoard& B, const RecordedGame& G) {
     B.Reset(19);
     for (const auto& [X, Y] : G.Moves) {
       if (X == 0)
@@ -96,52 +107,29 @@ void PlayGames(benchmark::State& State, bool Events, bool Numbers) {
         B.PlayMove(X, Y);
     }
     if (B.MoveCount != static_cast<int>(G.Moves.size())) State.SkipWithError("replay diverged");
-    Moves += B.MoveCount;
-    benchmark::DoNotOptimize(B.Colors.data());
-  }
-  benchmark::DoNotOptimize(Sink);
-  State.SetItemsProcessed(Moves);
+    return B.MoveCount;
+  });
 }
 
 void UndoGames(benchmark::State& State, bool Events, bool Numbers) {
-  const auto& Gs = Games();
-  TGameState Empty;
-  InitGameState(19, Empty);
-  TGoBoard B(TNumbering{0, 0, Numbers}, Empty);
-  std::int64_t Sink = 0;
-  if (Events) Attach(B, Sink);
-  std::int64_t Moves = 0;
-  std::size_t Next = 0;
-  for (auto _ : State) {
-    const RecordedGame& G = Gs[Next++ % Gs.size()];
+  OverGames(State, Events, Numbers, [](TGoBoard& B, const RecordedGame& G) {
     B.LoadState(G.End, false, true);
-    Moves += B.MoveCount;
+    const std::int32_t Moves = B.MoveCount;
     while (B.MoveCount > 0) B.Undo();
-    benchmark::DoNotOptimize(B.Colors.data());
-  }
-  benchmark::DoNotOptimize(Sink);
-  State.SetItemsProcessed(Moves);
+    return Moves;
+  });
 }
 
 void RedoGames(benchmark::State& State) {
-  const auto& Gs = Games();
-  TGameState Empty;
-  InitGameState(19, Empty);
-  TGoBoard B(TNumbering{}, Empty);
-  std::int64_t Moves = 0;
-  std::size_t Next = 0;
-  for (auto _ : State) {
-    const RecordedGame& G = Gs[Next++ % Gs.size()];
+  OverGames(State, false, false, [&State](TGoBoard& B, const RecordedGame& G) {
     State.PauseTiming();
     B.LoadState(G.End, false, true);
     while (B.MoveCount > 0) B.Undo();
     State.ResumeTiming();
     while (B.Redo()) {
     }
-    Moves += B.MoveCount;
-    benchmark::DoNotOptimize(B.Colors.data());
-  }
-  State.SetItemsProcessed(Moves);
+    return B.MoveCount;
+  });
 }
 
 void IsLegalAtMidGame(benchmark::State& State) {

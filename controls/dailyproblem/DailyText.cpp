@@ -56,12 +56,9 @@ std::vector<TTodayProblem> Read(std::string_view text, std::size_t& rest) {
     problems.reserve(std::min<std::size_t>(count, 4));
     for (problem = 1; problem <= count; ++problem)
       ReadProblem(r, problems.emplace_back(), problem == count);
-  } catch (const EConvertError& e) {
-    if (problem == 0) throw EConvertError(std::string("daily problem: ") + e.what());
-    throw EConvertError("daily problem " + std::to_string(problem) + ": " + e.what());
-  } catch (const ETextFormatError& e) {
-    if (problem == 0) throw ETextFormatError(std::string("daily problem: ") + e.what());
-    throw ETextFormatError("daily problem " + std::to_string(problem) + ": " + e.what());
+  } catch (...) {
+    RethrowWithPrefix(problem == 0 ? std::string("daily problem: ")
+                                   : "daily problem " + std::to_string(problem) + ": ");
   }
   rest = r.Position();
   return problems;

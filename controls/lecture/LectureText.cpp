@@ -40,12 +40,9 @@ TLecture Read(std::string_view text, std::size_t& rest) {
       t.MoveCount = r.ReadCount("move count", 0, kMaxTeachMoves);
       for (int k = 0; k < t.MoveCount; ++k) t.Moves[k] = ReadMoveLine(r.ReadLine(), 96, "move");
     }
-  } catch (const EConvertError& e) {
-    if (diagram == 0) throw EConvertError(std::string("lecture: ") + e.what());
-    throw EConvertError("lecture diagram " + std::to_string(diagram) + ": " + e.what());
-  } catch (const ETextFormatError& e) {
-    if (diagram == 0) throw ETextFormatError(std::string("lecture: ") + e.what());
-    throw ETextFormatError("lecture diagram " + std::to_string(diagram) + ": " + e.what());
+  } catch (...) {
+    RethrowWithPrefix(diagram == 0 ? std::string("lecture: ")
+                                   : "lecture diagram " + std::to_string(diagram) + ": ");
   }
   rest = r.Position();
   return lecture;

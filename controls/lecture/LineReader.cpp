@@ -115,3 +115,13 @@ TSetupPoint ReadSetupLine(std::string_view line, int base, const char* what) {
     Fail(std::string(what) + ": setup line " + Shown(line) + " names a point off the 19 x 19 grid");
   return p;
 }
+
+void RethrowWithPrefix(const std::string& prefix) {
+  try {
+    throw;
+  } catch (const EConvertError& e) {
+    throw EConvertError(prefix + e.what());
+  } catch (const ETextFormatError& e) {
+    throw ETextFormatError(prefix + e.what());
+  }
+}

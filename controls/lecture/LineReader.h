@@ -71,3 +71,8 @@ struct TSetupPoint {
   int Row = 0;
 };
 TSetupPoint ReadSetupLine(std::string_view line, int base, const char* what);
+
+// Called from a catch block: re-raises the reader error being handled (EConvertError or
+// ETextFormatError) with Prefix in front of its message and its type kept, so the caller
+// learns which record of the text failed. Any other exception passes through unchanged.
+[[noreturn]] void RethrowWithPrefix(const std::string& prefix);

@@ -62,10 +62,8 @@ std::size_t ReadProblemBody(std::string_view text, TProblem& p) {
 std::size_t ReadProblem(std::string_view text, TProblem& p) {
   try {
     return ReadProblemBody(text, p);
-  } catch (const EConvertError& e) {
-    throw EConvertError(std::string("problem reply: ") + e.what());
-  } catch (const ETextFormatError& e) {
-    throw ETextFormatError(std::string("problem reply: ") + e.what());
+  } catch (...) {
+    RethrowWithPrefix("problem reply: ");
   }
 }
 
