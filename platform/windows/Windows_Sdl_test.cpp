@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "platform/windows/SdlDriver.h"
@@ -31,7 +33,12 @@ class WindowsSdl : public ::testing::Test {
       if (required) FAIL() << "DISPLAY is not set but a display is required";
       GTEST_SKIP() << "no X display (DISPLAY is not set); the SDL2 display cannot be shown";
     }
-    display_ = XOpenDisplay(nullptr);
+    // An X server that is not told -noreset restarts when its last client leaves, and
+    // refuses connections for a moment while it does; the previous test may just have left.
+    for (int attempt = 0; attempt < 50 && !display_; ++attempt) {
+      display_ = XOpenDisplay(nullptr);
+      if (!display_) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
     if (!display_) {
       if (required) FAIL() << "the X display named by DISPLAY cannot be opened";
       GTEST_SKIP() << "the X display named by DISPLAY cannot be opened";
