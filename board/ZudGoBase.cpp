@@ -22,19 +22,50 @@ bool IsLoadable(const TGameState& State) {
          State.Captures.Count <= MaxCaptures;
 }
 
-void FreshMoves(TMoveList& Moves) {
-  for (TMoveEntry& E : Moves) E = TMoveEntry{0, -1, 0, 0, 0};
-}
-
-// A point of a flood fill's work list. The fills never push a point twice from the same
-// visited point, so 4 x 361 entries hold the worst case of a 19x19 board.
-struct FillPoint {
-  std::uint8_t X, Y;
-};
+// The fills never push a point twice from the same visited point, so a work list of
+// 4 x 361 entries holds the worst case of a 19x19 board.
 constexpr int FillCapacity = 4 * PointCount;
 
 // The visited mark of the fills: never a colour of a board.
 constexpr std::uint8_t Visited = 3;
+
+// Does point I = (X, Y) of an N-line board touch an empty point of Colors?
+bool TouchesEmpty(const TColorBoard& Colors, int I, int X, int Y, int N) {
+  return (Y > 1 && Colors[I - 19] == scEmpty) || (X > 1 && Colors[I - 1] == scEmpty) ||
+         (Y < N && Colors[I + 19] == scEmpty) || (X < N && Colors[I + 1] == scEmpty);
+}
+
+// Flood fill of the group of colour Own from its stone Start over Copy, an N-line board:
+// every stone of the group is marked Visited and appended to Group (when given) in visiting
+// order, neighbours pushed in the order (x, y - 1), (x - 1, y), (x, y + 1), (x + 1, y) and
+// the top popped first. Returns whether the group has a liberty.
+// Two refinements leave every result and every order of a plain fill unchanged: a point is
+// pushed only when it holds Own in the copy (a plain fill pops the others as no-ops, and a
+// group without liberty has no empty point to stop at), and the fill ends as soon as it sees
+// an empty point. A group's own stones are therefore visited in exactly the plain fill's
+// order.
+bool FillGroup(std::uint8_t* Copy, int Start, std::uint8_t Own, int N, int* Group,
+               int& GroupCount) {
+  int Work[FillCapacity];
+  int WorkCount = 0;
+  Work[WorkCount++] = Start;
+  while (WorkCount > 0) {
+    const int I = Work[--WorkCount];
+    if (Copy[I] != Own) continue;  // visited since it was pushed
+    if (Group) Group[GroupCount++] = I;
+    Copy[I] = Visited;
+    const int X = I % 19 + 1, Y = I / 19 + 1;
+    const int Q[4] = {Y > 1 ? I - 19 : -1, X > 1 ? I - 1 : -1, Y < N ? I + 19 : -1,
+                      X < N ? I + 1 : -1};
+    for (int J = 0; J < 4; ++J) {
+      if (Q[J] < 0) continue;
+      const std::uint8_t C = Copy[Q[J]];
+      if (C == scEmpty) return true;
+      if (C == Own && WorkCount < FillCapacity) Work[WorkCount++] = Q[J];
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -51,7 +82,7 @@ void InitGameState(std::uint8_t Size, TGameState& State) {
   State.MoveCount = 0;
   State.Captures.Count = 0;
   State.Captures.Entries.fill(TCaptureEntry{});
-  FreshMoves(State.Moves);
+  State.Moves.fill(TMoveEntry{});  // {0, -1, 0, 0, 0}: never written
   State.Colors.fill(scEmpty);
   State.Numbers.fill(0);
 }
@@ -94,50 +125,23 @@ std::int32_t TStack::TopY() const {
 // Construction and reset.
 
 TGoBoard::TGoBoard(const TNumbering& Numbering, const TGameState& State) {
-  NumberOffset = Numbering.Offset;
-  NumberStart = Numbering.Start;
-  ShowNumbers = Numbering.Show;
-  const TGameState* Source = &State;
-  TGameState Empty;
-  if (!IsLoadable(State)) {
-    InitGameState(19, Empty);
-    Source = &Empty;
+  SetNumbering(Numbering);
+  if (IsLoadable(State)) {
+    LoadState(State, false, true);
+    HandicapFlag = State.HandicapFlag;
+  } else {
+    Reset(19);
   }
-  Turn = Source->Turn;
-  BoardSize = Source->Size;
-  MoveCount = Source->MoveCount;
-  HandicapCount = Source->HandicapCount;
-  HandicapFlag = Source->HandicapFlag;
-  Captures = Source->Captures;
-  Moves = Source->Moves;
-  Colors = Source->Colors;
-  Numbers = Source->Numbers;
-  BlackPrisoners = 0;
+  BlackPrisoners = 0;  // a new board starts counting from none
   WhitePrisoners = 0;
-  Opponent = OppositeColor(Turn);
-  LastIndex = MoveCount;
-  PendingNumber = 0;
-  KoX = 0;
-  KoY = 0;
-  CanRedo = false;
 }
 
 void TGoBoard::Reset(std::uint8_t Size) {
   if (Size < 1 || Size > MaxLines) return;
-  BlackPrisoners = 0;
-  WhitePrisoners = 0;
-  Turn = scBlack;
-  BoardSize = Size;
-  MoveCount = 0;
-  HandicapCount = 0;
-  HandicapFlag = 1;
-  Captures.Count = 0;
-  Captures.Entries.fill(TCaptureEntry{});
-  FreshMoves(Moves);
-  Colors.fill(scEmpty);
-  Numbers.fill(0);
-  Opponent = scWhite;
-  LastIndex = 0;
+  TGameState Empty;
+  InitGameState(Size, Empty);
+  LoadState(Empty, false, true);
+  HandicapFlag = Empty.HandicapFlag;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -260,67 +264,36 @@ bool TGoBoard::IsLegal() {
   return Legal;
 }
 
-// The group fills, with two refinements that leave every result and every order
-// unchanged: a point is pushed on the work list only when it holds Opponent in the copy
-// (a plain fill pops the others as no-ops, and a captured group has no empty point to
-// stop at), and a liberty ends a fill as soon as it is seen. A group's own stones are
-// therefore visited in exactly the plain fill's order, and CaptureList receives the same points
-// in the same order. A neighbour stone that touches an empty point needs no fill at all.
+// The opponent groups next to the move without liberty go on CaptureList, each in its
+// fill's order from the top. A neighbour stone that touches an empty point needs no fill at
+// all.
 bool TGoBoard::FindCaptures() {
   const int N = std::min<int>(BoardSize, MaxLines);
-  const std::int32_t MX = MoveX, MY = MoveY;
   const std::uint8_t Opp = Opponent;
   std::uint8_t Copy[PointCount];
   bool Copied = false;
-  FillPoint Work[FillCapacity];
-  FillPoint Group[PointCount];
+  int Group[PointCount];
 
   static constexpr int DX[4] = {-1, 1, 0, 0};
   static constexpr int DY[4] = {0, 0, -1, 1};
   for (int K = 0; K < 4; ++K) {
-    const int SX = MX + DX[K], SY = MY + DY[K];
+    const int SX = MoveX + DX[K], SY = MoveY + DY[K];
     if (SX < 1 || SY < 1 || SX > N || SY > N) continue;
     const int S = PointIndex(SX, SY);
     if ((Copied ? Copy[S] : Colors[S]) != Opp) continue;
-    // Quick test: the stone itself touches an empty point, so its group has a liberty.
-    if ((SY > 1 && Colors[S - 19] == scEmpty) || (SX > 1 && Colors[S - 1] == scEmpty) ||
-        (SY < N && Colors[S + 19] == scEmpty) || (SX < N && Colors[S + 1] == scEmpty))
-      continue;
+    if (TouchesEmpty(Colors, S, SX, SY, N)) continue;
     if (!Copied) {
       std::memcpy(Copy, Colors.data(), sizeof Copy);
       Copied = true;
     }
-    int WorkCount = 0, GroupCount = 0;
-    bool Liberty = false;
-    Work[WorkCount++] = FillPoint{static_cast<std::uint8_t>(SX), static_cast<std::uint8_t>(SY)};
-    while (!Liberty && WorkCount > 0) {
-      const FillPoint P = Work[--WorkCount];
-      const int I = PointIndex(P.X, P.Y);
-      if (Copy[I] != Opp) continue;  // visited since it was pushed
-      Group[GroupCount++] = P;
-      Copy[I] = Visited;
-      // Push order: (x, y - 1), (x - 1, y), (x, y + 1), (x + 1, y).
-      const int Q[4] = {P.Y > 1 ? I - 19 : -1, P.X > 1 ? I - 1 : -1, P.Y < N ? I + 19 : -1,
-                        P.X < N ? I + 1 : -1};
-      const FillPoint QP[4] = {{P.X, static_cast<std::uint8_t>(P.Y - 1)},
-                               {static_cast<std::uint8_t>(P.X - 1), P.Y},
-                               {P.X, static_cast<std::uint8_t>(P.Y + 1)},
-                               {static_cast<std::uint8_t>(P.X + 1), P.Y}};
-      for (int J = 0; J < 4; ++J) {
-        if (Q[J] < 0) continue;
-        const std::uint8_t C = Copy[Q[J]];
-        if (C == scEmpty) {
-          Liberty = true;
-          break;
-        }
-        if (C == Opp && WorkCount < FillCapacity) Work[WorkCount++] = QP[J];
-      }
-    }
+    int GroupCount = 0;
+    const bool Liberty = FillGroup(Copy, S, Opp, N, Group, GroupCount);
     // The group stack is emptied from the top.
     if (Liberty) {
-      for (int G = GroupCount - 1; G >= 0; --G) Copy[PointIndex(Group[G].X, Group[G].Y)] = scEmpty;
+      for (int G = GroupCount - 1; G >= 0; --G) Copy[Group[G]] = scEmpty;
     } else {
-      for (int G = GroupCount - 1; G >= 0; --G) CaptureList->Push(Group[G].X, Group[G].Y);
+      for (int G = GroupCount - 1; G >= 0; --G)
+        CaptureList->Push(Group[G] % 19 + 1, Group[G] / 19 + 1);
     }
   }
   return CaptureList->Count > 0;
@@ -334,32 +307,12 @@ bool TGoBoard::IsKo() const {
 
 bool TGoBoard::IsSuicide() const {
   const int N = std::min<int>(BoardSize, MaxLines);
-  const std::uint8_t Own = Turn;
   const int S = PointIndex(MoveX, MoveY);
-  // Quick test: an empty neighbour of the point in hand.
-  if ((MoveY > 1 && Colors[S - 19] == scEmpty) || (MoveX > 1 && Colors[S - 1] == scEmpty) ||
-      (MoveY < N && Colors[S + 19] == scEmpty) || (MoveX < N && Colors[S + 1] == scEmpty))
-    return false;
+  if (TouchesEmpty(Colors, S, MoveX, MoveY, N)) return false;
   std::uint8_t Copy[PointCount];
   std::memcpy(Copy, Colors.data(), sizeof Copy);
-  int Work[FillCapacity];
-  int WorkCount = 0;
-  Work[WorkCount++] = S;
-  while (WorkCount > 0) {
-    const int I = Work[--WorkCount];
-    if (Copy[I] != Own) continue;
-    Copy[I] = Visited;
-    const int X = I % 19 + 1, Y = I / 19 + 1;
-    const int Q[4] = {Y > 1 ? I - 19 : -1, X > 1 ? I - 1 : -1, Y < N ? I + 19 : -1,
-                      X < N ? I + 1 : -1};
-    for (int J = 0; J < 4; ++J) {
-      if (Q[J] < 0) continue;
-      const std::uint8_t C = Copy[Q[J]];
-      if (C == scEmpty) return false;
-      if (C == Own && WorkCount < FillCapacity) Work[WorkCount++] = Q[J];
-    }
-  }
-  return true;
+  int GroupCount = 0;
+  return !FillGroup(Copy, S, Turn, N, nullptr, GroupCount);
 }
 
 bool TGoBoard::RoomForCaptures() const {
@@ -409,8 +362,11 @@ void TGoBoard::PushMove() {
 // ---------------------------------------------------------------------------------------
 // Play.
 
-void TGoBoard::PlayMove(std::int32_t X, std::int32_t Y) {
-  if (MoveCount < 0 || MoveCount >= MaxMoves) return;  // 500 moves held: refused
+// A stone of Turn at (X, Y), played when the rules allow it and its captures fit in the
+// capture log (a stone that would take the log past 500 entries is a refused point like any
+// other); a refused point changes nothing but the point in hand and KoX, KoY. LowerStart
+// (a new move, not a replayed one): a played stone first lowers NumberStart to MoveCount.
+void TGoBoard::PlayStone(std::int32_t X, std::int32_t Y, bool LowerStart) {
   KoX = 0;
   KoY = 0;
   MoveX = X;
@@ -418,10 +374,8 @@ void TGoBoard::PlayMove(std::int32_t X, std::int32_t Y) {
   TStack List;
   TStack* const Saved = CaptureList;
   CaptureList = &List;
-  // A stone whose captures would take the capture log past 500 entries is a refused
-  // point like any other: nothing is played, and step 4 still ends the redo tail.
   if (IsLegal() && RoomForCaptures()) {
-    if (MoveCount < NumberStart) NumberStart = MoveCount;
+    if (LowerStart && MoveCount < NumberStart) NumberStart = MoveCount;
     UpdateLastMoveNumber();
     PutStone(X, Y, Turn);
     RemoveCaptured();
@@ -429,8 +383,13 @@ void TGoBoard::PlayMove(std::int32_t X, std::int32_t Y) {
     SwapTurn();
     FireMove(true);
   }
-  LastIndex = MoveCount;
   CaptureList = Saved;
+}
+
+void TGoBoard::PlayMove(std::int32_t X, std::int32_t Y) {
+  if (MoveCount < 0 || MoveCount >= MaxMoves) return;  // 500 moves held: refused
+  PlayStone(X, Y, true);
+  LastIndex = MoveCount;  // played or refused, the redo tail ends here
 }
 
 void TGoBoard::Pass() {
@@ -511,24 +470,9 @@ bool TGoBoard::Redo() {
     if (E.X == 0) {
       Pass();
     } else {
-      KoX = 0;
-      KoY = 0;
-      MoveX = E.X;
-      MoveY = E.Y;
       Turn = E.Color;
       Opponent = OppositeColor(Turn);
-      TStack List;
-      TStack* const Saved = CaptureList;
-      CaptureList = &List;
-      if (IsLegal() && RoomForCaptures()) {
-        UpdateLastMoveNumber();
-        PutStone(MoveX, MoveY, Turn);
-        RemoveCaptured();
-        PushMove();
-        SwapTurn();
-        FireMove(true);
-      }
-      CaptureList = Saved;
+      PlayStone(E.X, E.Y, false);
     }
   }
   if (MoveCount == LastIndex) CanRedo = false;

@@ -281,6 +281,7 @@ class TGoBoard {
 
  private:
   // Steps of play and history.
+  void PlayStone(std::int32_t X, std::int32_t Y, bool LowerStart);
   bool IsLegal();
   bool FindCaptures();
   bool IsKo() const;
