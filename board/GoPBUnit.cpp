@@ -113,15 +113,12 @@ void TQuilGoPB::SetBoardPixels(int Pixels) { SetBoardPixels(Pixels, lines_); }
 void TQuilGoPB::SetBoardPixels(int Pixels, int Lines) {
   CheckLines(Lines);
   if (Pixels <= 0 || (Pixels == boardPixels_ && cellSize_ > 0)) return;
-  boardPixels_ = Pixels;
   lines_ = Lines;
   paintBox_->SetBounds(paintBox_->Left(), paintBox_->Top(), Pixels + coordMargin_,
                        Pixels + coordMargin_);
   cellSize_ = Pixels / lines_;
-  halfCell_ = cellSize_ / 2;
   FitFonts();
   boardPixels_ = std::max(Pixels, lines_);
-  cellRect_ = Rect(0, 0, cellSize_, cellSize_);
   Redraw();
 }
 
@@ -170,14 +167,7 @@ void TQuilGoPB::DrawBackground() {
   backgroundBusy_ = true;
   const int B = boardPixels_;
   canvas_->CopyMode = SRCCOPY;
-  const int tw = std::min(B, backgroundWidth_), th = std::min(B, backgroundHeight_);
-  if (tw > 0 && th > 0) {
-    for (int y = 0; y < B; y += th)
-      for (int x = 0; x < B; x += tw) {
-        const int w = std::min(tw, B - x), h = std::min(th, B - y);
-        canvas_->CopyRect(Bounds(x, y, w, h), background_, Bounds(0, 0, w, h));
-      }
-  }
+  TileBackground(Rect(0, 0, B, B));
   if (FramedBackground()) {
     if (edgeImage_) {
       CopyEdgePiece(3, 0, 7, 5, Bounds(B, 0, 7, 5));          // right strip, top
@@ -194,7 +184,7 @@ void TQuilGoPB::DrawBackground() {
 }
 
 void TQuilGoPB::DrawGrid() {
-  const int n = lines_, c = cellSize_, h = halfCell_;
+  const int n = lines_, c = cellSize_, h = HalfCell();
   const int E = n * c - h - (c % 2 != 0 ? 1 : 0);
   canvas_->Pen->Color = clBlack;
   for (int i = 0; i < n; ++i) {
@@ -214,15 +204,12 @@ bool TQuilGoPB::IsStarPoint(int X, int Y) const {
   return X == 5 && Y == 5;
 }
 
+// A diamond of 2r + 1 rows, 2r + 3 pixels at its widest: r = 2 from a 20-pixel cell, else 1.
 void TQuilGoPB::DrawStarPoint(int X, int Y) {
-  const int c = cellSize_;
-  const int px = (X - 1) * c + halfCell_, py = (Y - 1) * c + halfCell_;
+  const int px = Centre(X), py = Centre(Y), r = cellSize_ >= 20 ? 2 : 1;
   canvas_->Pen->Color = clBlack;
-  if (c >= 20) {
-    for (int k = -2; k <= 2; ++k) Line(px - 3 + std::abs(k), py + k, px + 4 - std::abs(k), py + k);
-  } else {
-    for (int k = -1; k <= 1; ++k) Line(px - 2 + std::abs(k), py + k, px + 3 - std::abs(k), py + k);
-  }
+  for (int k = -r; k <= r; ++k)
+    Line(px - r - 1 + std::abs(k), py + k, px + r + 2 - std::abs(k), py + k);
 }
 
 void TQuilGoPB::DrawCoordinates() {
@@ -263,19 +250,19 @@ void TQuilGoPB::Redraw() {
 
 // ---- single points ----
 
-void TQuilGoPB::EraseCell(int PX, int PY) {
-  const int W = backgroundWidth_, H = backgroundHeight_, c = cellSize_;
-  if (W <= 0 || H <= 0 || c <= 0) return;
+// The board picture tiled from the canvas origin, as the background lies, over area (not
+// left or above the origin): in bands that each stay inside the picture.
+void TQuilGoPB::TileBackground(const TRect& area) {
+  const int W = backgroundWidth_, H = backgroundHeight_;
+  if (W <= 0 || H <= 0) return;
   canvas_->CopyMode = SRCCOPY;
-  // The board picture tiled from the canvas origin, as the background lies, over the cell:
-  // in bands that each stay inside the picture.
-  int sy = PY % H;
-  for (int y = 0; y < c;) {
-    const int rows = std::min(c - y, H - sy);
-    int sx = PX % W;
-    for (int x = 0; x < c;) {
-      const int cols = std::min(c - x, W - sx);
-      canvas_->CopyRect(Bounds(PX + x, PY + y, cols, rows), background_, Bounds(sx, sy, cols, rows));
+  int sy = area.Top % H;
+  for (int y = area.Top; y < area.Bottom;) {
+    const int rows = std::min(area.Bottom - y, H - sy);
+    int sx = area.Left % W;
+    for (int x = area.Left; x < area.Right;) {
+      const int cols = std::min(area.Right - x, W - sx);
+      canvas_->CopyRect(Bounds(x, y, cols, rows), background_, Bounds(sx, sy, cols, rows));
       x += cols;
       sx = 0;
     }
@@ -285,9 +272,9 @@ void TQuilGoPB::EraseCell(int PX, int PY) {
 }
 
 void TQuilGoPB::DrawEmptyPoint(int X, int Y) {
-  const int c = cellSize_, h = halfCell_, n = lines_;
-  const int px = (X - 1) * c + h, py = (Y - 1) * c + h;
-  EraseCell((X - 1) * c, (Y - 1) * c);
+  const int c = cellSize_, h = HalfCell(), n = lines_;
+  const int px = Centre(X), py = Centre(Y);
+  TileBackground(CellBounds(X, Y));
   canvas_->Pen->Color = clBlack;
   Line(X == 1 ? px : (X - 1) * c, py, X == n ? X * c - h : X * c, py);
   Line(px, Y == 1 ? py : (Y - 1) * c, px, Y == n ? Y * c - h : Y * c);
@@ -302,11 +289,11 @@ void TQuilGoPB::DrawEmptyPoint(int X, int Y) {
 void TQuilGoPB::DrawStoneBitmap(std::uint8_t Color, int X, int Y) {
   const TBitmap* mask = Color == scBlack ? &blackMask_ : &whiteMask_;
   const TBitmap* stone = Color == scBlack ? &blackStone_ : &whiteStone_;
-  const TRect dest = Bounds((X - 1) * cellSize_, (Y - 1) * cellSize_, cellSize_, cellSize_);
+  const TRect dest = CellBounds(X, Y), source = Bounds(0, 0, cellSize_, cellSize_);
   canvas_->CopyMode = SRCAND;
-  canvas_->CopyRect(dest, mask, cellRect_);
+  canvas_->CopyRect(dest, mask, source);
   canvas_->CopyMode = SRCPAINT;
-  canvas_->CopyRect(dest, stone, cellRect_);
+  canvas_->CopyRect(dest, stone, source);
   canvas_->CopyMode = SRCCOPY;
 }
 
@@ -325,14 +312,13 @@ void TQuilGoPB::SetStone(std::uint8_t Color, int X, int Y, int Number) {
     canvas_->Brush->Style = bsSolid;
     canvas_->Brush->Color = col;
     canvas_->Pen->Color = col;
-    canvas_->Ellipse((X - 1) * c, (Y - 1) * c, X * c, Y * c);
+    canvas_->Ellipse(CellBounds(X, Y));
   }
   DrawMark(X, Y, Number, false);
 }
 
 void TQuilGoPB::DrawLastMoveMark(std::uint8_t Color, int X, int Y) {
-  const int c = cellSize_;
-  const int px = (X - 1) * c + halfCell_, py = (Y - 1) * c + halfCell_;
+  const int c = cellSize_, px = Centre(X), py = Centre(Y);
   const int cx = c % 2 != 0 ? px : px - 1, cy = c % 2 != 0 ? py : py - 1;
   canvas_->Pen->Color = Color == scWhite ? clNavy : clYellow;
   const int f = (c - 1) / 3;
@@ -341,8 +327,7 @@ void TQuilGoPB::DrawLastMoveMark(std::uint8_t Color, int X, int Y) {
 }
 
 void TQuilGoPB::DrawWhiteBox(int X, int Y) {
-  const int px = (X - 1) * cellSize_ + halfCell_, py = (Y - 1) * cellSize_ + halfCell_;
-  const int a = halfCell_ / 3 - 1;
+  const int px = Centre(X), py = Centre(Y), a = HalfCell() / 3 - 1;
   canvas_->Brush->Style = bsSolid;
   canvas_->Brush->Color = clWhite;
   canvas_->FillRect(Rect(px - a, py - a, px + a, py + a));
@@ -424,7 +409,7 @@ void TQuilGoPB::DrawMark(int X, int Y, int Number, bool Toggle) {
     case scBlack: f->SetColor(clWhite); break;
     case scWhite: f->SetColor(clBlack); break;
     case scEmpty:
-      EraseCell((X - 1) * c, (Y - 1) * c);
+      TileBackground(CellBounds(X, Y));
       f->SetColor(kNavyText);
       break;
     default: break;
@@ -450,11 +435,11 @@ void TQuilGoPB::SetPosition(const TPointColors& Colors, int Lines) {
 
 void TQuilGoPB::SetNumbers(const TPointNumbers& Numbers) {
   for (int Y = 1; Y <= lines_; ++Y)
-    for (int X = 1; X <= lines_; ++X)
-      if (marks_[Index(X, Y)] < 500) marks_[Index(X, Y)] = Numbers[Index(X, Y)];
-  for (int Y = 1; Y <= lines_; ++Y)
-    for (int X = 1; X <= lines_; ++X)
-      if (marks_[Index(X, Y)] > 0) DrawMark(X, Y, marks_[Index(X, Y)], false);
+    for (int X = 1; X <= lines_; ++X) {
+      const int i = Index(X, Y);
+      if (marks_[i] < 500) marks_[i] = Numbers[i];
+      if (marks_[i] > 0) DrawMark(X, Y, marks_[i], false);
+    }
 }
 
 void TQuilGoPB::ClearMarks() {

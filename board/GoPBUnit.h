@@ -115,7 +115,7 @@ class TQuilGoPB : public TObject {
   int BoardPixels() const { return boardPixels_; }
   int CoordMargin() const { return coordMargin_; }
   int CellSize() const { return cellSize_; }
-  int HalfCell() const { return halfCell_; }
+  int HalfCell() const { return cellSize_ / 2; }
   int Lines() const { return lines_; }
   TColor CoordColor() const { return coordColor_; }
   int Size3Digits() const { return size3Digits_; }
@@ -143,7 +143,7 @@ class TQuilGoPB : public TObject {
   bool IsStarPoint(int X, int Y) const;
   void DrawStarPoint(int X, int Y);
   void DrawEmptyPoint(int X, int Y);
-  void EraseCell(int PX, int PY);
+  void TileBackground(const TRect& area);
   void DrawStoneBitmap(std::uint8_t Color, int X, int Y);
   void DrawLastMoveMark(std::uint8_t Color, int X, int Y);
   void DrawWhiteBox(int X, int Y);
@@ -153,6 +153,11 @@ class TQuilGoPB : public TObject {
   bool OnBoard(int X, int Y) const { return X >= 1 && X <= lines_ && Y >= 1 && Y <= lines_; }
   static bool InTables(int X, int Y) { return X >= 1 && X <= MaxLines && Y >= 1 && Y <= MaxLines; }
   static int Index(int X, int Y) { return (Y - 1) * MaxLines + (X - 1); }
+  // A point's cell and the pixel column (or row) of its centre line.
+  TRect CellBounds(int X, int Y) const {
+    return Bounds((X - 1) * cellSize_, (Y - 1) * cellSize_, cellSize_, cellSize_);
+  }
+  int Centre(int n) const { return (n - 1) * cellSize_ + HalfCell(); }
 
   TBoardKind kind_;
   int backgroundWidth_ = 0;
@@ -164,9 +169,7 @@ class TQuilGoPB : public TObject {
   int size2Digits_ = 0;
   int sizeLetter_ = 0;
   int sizeHangul_ = 0;
-  int halfCell_ = 0;
   TColor coordColor_ = 0x444444;
-  TRect cellRect_;
   bool backgroundBusy_ = false;
   std::array<std::int32_t, PointCount> marks_{};
   int lines_ = 19;

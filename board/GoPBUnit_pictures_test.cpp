@@ -1,8 +1,7 @@
 // Sample boards of every deliverable's look, painted with the generated pictures.
 //
-// With BADUK_BOARD_PICTURES set to a folder, each sample is also written there as a PNG:
-//   ninja -C build/h4 baduk_assets GoPBUnit_pictures_test &&
-//   BADUK_BOARD_PICTURES=/tmp/boards build/h4/board/GoPBUnit_pictures_test
+// With BADUK_BOARD_PICTURES set to a folder, each sample is also written there as a PNG
+// (scripts/board-pictures.sh builds and runs it so).
 // The pictures come from the asset generator's output folder (BADUK_ASSET_DIR, or
 // assets/generated under BADUK_BINARY_DIR as CTest sets it).
 #include <gtest/gtest.h>
@@ -52,6 +51,9 @@ const std::vector<Move>& Moves9() {
   static const std::vector<Move> m = {{5, 5}, {3, 7}, {7, 3}, {3, 3}, {7, 7}, {4, 5}, {6, 4}};
   return m;
 }
+const std::vector<Move>& Moves(int lines) {
+  return lines == 19 ? Moves19() : lines == 13 ? Moves13() : Moves9();
+}
 
 void PaintSample(TQuilGoPB& view, int lines, bool full) {
   TPointColors colors{};
@@ -64,7 +66,7 @@ void PaintSample(TQuilGoPB& view, int lines, bool full) {
         view.SetStone(n % 2 == 0 ? scBlack : scWhite, x, y, n + 1);
     return;
   }
-  const auto& moves = lines == 19 ? Moves19() : lines == 13 ? Moves13() : Moves9();
+  const auto& moves = Moves(lines);
   for (std::size_t i = 0; i < moves.size(); ++i) {
     const bool last = i + 1 == moves.size();
     view.SetStone(i % 2 == 0 ? scBlack : scWhite, moves[i].x, moves[i].y,
@@ -133,10 +135,7 @@ TEST(GoPBUnitPictures, SamplesOfEveryLook) {
 
     // The first stone shows the picture's disc, not the wood, at its centre.
     const int c = view.CellSize();
-    const auto& first = s.name.ends_with("-full") ? Move{1, 1}
-                        : s.lines == 19           ? Moves19()[0]
-                        : s.lines == 13           ? Moves13()[0]
-                                                  : Moves9()[0];
+    const Move first = s.name.ends_with("-full") ? Move{1, 1} : Moves(s.lines)[0];
     const int px = (first.x - 1) * c + view.HalfCell(), py = (first.y - 1) * c + view.HalfCell();
     const TColor centre = box.Canvas()->GetPixel(px + c / 4, py + c / 4);
     EXPECT_LT(GetRValue(centre) + GetGValue(centre) + GetBValue(centre), 3 * 128)

@@ -90,6 +90,32 @@ struct Board {
         if (Px(x, y) != WoodAt(x % 65, y % 243)) return false;
     return true;
   }
+  // Point (X, Y)'s navy glyph against text drawn alone in navy on a white cell, centred and
+  // moved down by offset: the reference's ink pixels and the pixels where the two differ.
+  struct GlyphMatch { int ink = 0, wrong = 0; };
+  GlyphMatch MatchGlyph(int X, int Y, const std::string& text, const std::string& font, int size,
+                        TFontCharset charset, int offset) {
+    const int c = Cell();
+    TBitmap ref(c, c);
+    TCanvas* rc = ref.Canvas();
+    rc->Brush->Color = clWhite;
+    rc->FillRect(Rect(0, 0, c, c));
+    rc->Font->SetName(font);
+    rc->Font->SetSize(size);
+    rc->Font->SetCharset(charset);
+    rc->Font->SetColor(clNavy);
+    rc->Brush->Style = bsClear;
+    const TSize ext = rc->TextExtent(text);
+    rc->TextOut((c - ext.cx) / 2, (c - ext.cy) / 2 + offset, text);
+    GlyphMatch m;
+    for (int y = 0; y < c; ++y)
+      for (int x = 0; x < c; ++x) {
+        const bool refInk = rc->GetPixel(x, y) == clNavy;
+        m.ink += refInk;
+        m.wrong += refInk != (Px((X - 1) * c + x, (Y - 1) * c + y) == clNavy);
+      }
+    return m;
+  }
 };
 
 struct Click {
@@ -618,25 +644,9 @@ TEST(GoPBUnitMarks, StyleSizesAndOffsets) {
   for (const Look& k : looks) {
     Board b(k.kind, 19, 31);
     b.view->SetBoardPixels(475, 19);
-    const int c = b.Cell(), X = 3, Y = 3;
-    b.view->DrawMark(X, Y, k.code, false);
-    TBitmap ref(c, c);
-    TCanvas* rc = ref.Canvas();
-    rc->Brush->Color = clWhite;
-    rc->FillRect(Rect(0, 0, c, c));
-    rc->Font->SetName(k.font);
-    rc->Font->SetSize(b.view->SizeLetter() + k.extra);
-    rc->Font->SetColor(clNavy);
-    rc->Brush->Style = bsClear;
-    const TSize ext = rc->TextExtent(k.text);
-    rc->TextOut((c - ext.cx) / 2, (c - ext.cy) / 2 + k.offset, k.text);
-    int ink = 0, wrong = 0;
-    for (int y = 0; y < c; ++y)
-      for (int x = 0; x < c; ++x) {
-        const bool refInk = rc->GetPixel(x, y) == clNavy;
-        ink += refInk;
-        wrong += refInk != (b.Px((X - 1) * c + x, (Y - 1) * c + y) == clNavy);
-      }
+    b.view->DrawMark(3, 3, k.code, false);
+    const auto [ink, wrong] = b.MatchGlyph(3, 3, k.text, k.font, b.view->SizeLetter() + k.extra,
+                                           DEFAULT_CHARSET, k.offset);
     EXPECT_GT(ink, 0) << k.code;
     EXPECT_EQ(wrong, 0) << int(k.kind) << " code " << k.code;
   }
@@ -776,24 +786,9 @@ TEST(GoPBUnitMarks, FontByStyleCellAndCode) {
           EXPECT_TRUE(b.CellIsWood(3, 3)) << at;
           continue;
         }
-        TBitmap ref(c, c);
-        TCanvas* rc = ref.Canvas();
-        rc->Brush->Color = clWhite;
-        rc->FillRect(Rect(0, 0, c, c));
-        rc->Font->SetName(font);
-        rc->Font->SetSize(size);
-        rc->Font->SetCharset(row->hangulCharset ? HANGEUL_CHARSET : ANSI_CHARSET);
-        rc->Font->SetColor(clNavy);
-        rc->Brush->Style = bsClear;
-        const TSize ext = rc->TextExtent(text);
-        rc->TextOut((c - ext.cx) / 2, (c - ext.cy) / 2 + row->offset, text);
-        int ink = 0, wrong = 0;
-        for (int y = 0; y < c; ++y)
-          for (int x = 0; x < c; ++x) {
-            const bool refInk = rc->GetPixel(x, y) == clNavy;
-            ink += refInk;
-            wrong += refInk != (b.Px(2 * c + x, 2 * c + y) == clNavy);
-          }
+        const auto [ink, wrong] =
+            b.MatchGlyph(3, 3, text, font, size, row->hangulCharset ? HANGEUL_CHARSET : ANSI_CHARSET,
+                         row->offset);
         EXPECT_GT(ink, 0) << at;
         EXPECT_EQ(wrong, 0) << at;
       }
