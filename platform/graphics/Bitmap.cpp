@@ -33,6 +33,10 @@ std::uint32_t U32(const std::uint8_t* p) {
 }
 std::int32_t S32(const std::uint8_t* p) { return static_cast<std::int32_t>(U32(p)); }
 
+TPixel OpaquePixel(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
+}
+
 struct Decoded {
   int width = 0;
   int height = 0;
@@ -119,8 +123,7 @@ Decoded DecodeBmp(std::span<const std::uint8_t> data) {
     palette.resize(1u << bits, 0xFF000000u);  // indices past the table read black
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint8_t* e = &data[tableAt + i * entrySize];
-      palette[i] = 0xFF000000u | (static_cast<std::uint32_t>(e[2]) << 16) |
-                   (static_cast<std::uint32_t>(e[1]) << 8) | e[0];
+      palette[i] = OpaquePixel(e[2], e[1], e[0]);
     }
     tableAt += count * entrySize;
   }
@@ -144,12 +147,7 @@ Decoded DecodeBmp(std::span<const std::uint8_t> data) {
         case 1: out[x] = palette[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
         case 4: out[x] = palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF]; break;
         case 8: out[x] = palette[row[x]]; break;
-        case 24: {
-          const std::uint8_t* p = row + 3 * x;
-          out[x] = 0xFF000000u | (static_cast<std::uint32_t>(p[2]) << 16) |
-                   (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
-          break;
-        }
+        case 24: out[x] = OpaquePixel(row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
         default: out[x] = 0xFF000000u | (U32(row + 4 * x) & 0x00FFFFFFu); break;
       }
     }
@@ -172,13 +170,18 @@ void JpegErrorExit(j_common_ptr cinfo) {
 
 void JpegSilence(j_common_ptr, int) {}
 
-// Returns false with err->message set on failure. Only plain data lives across the jump.
-bool DecodeJpegInto(std::span<const std::uint8_t> data, Decoded& d, JpegError& err) {
-  jpeg_decompress_struct cinfo;
+// A decompressor that reports through err; nothing here can fail, so no jump is armed yet.
+void JpegPrepare(jpeg_decompress_struct& cinfo, JpegError& err) {
   std::memset(&cinfo, 0, sizeof cinfo);
   cinfo.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = JpegErrorExit;
   err.mgr.emit_message = JpegSilence;
+}
+
+// Returns false with err->message set on failure. Only plain data lives across the jump.
+bool DecodeJpegInto(std::span<const std::uint8_t> data, Decoded& d, JpegError& err) {
+  jpeg_decompress_struct cinfo;
+  JpegPrepare(cinfo, err);
   std::uint8_t* volatile rowBuffer = nullptr;
   if (setjmp(err.jump)) {
     std::free(rowBuffer);
@@ -189,10 +192,9 @@ bool DecodeJpegInto(std::span<const std::uint8_t> data, Decoded& d, JpegError& e
   jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
   jpeg_read_header(&cinfo, TRUE);
   cinfo.out_color_space = JCS_RGB;
-  if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > kMaxSide ||
-      cinfo.image_height > kMaxSide ||
-      static_cast<long long>(cinfo.image_width) * cinfo.image_height > kMaxPixels) {
-    std::snprintf(err.message, sizeof err.message, "picture too large or empty");
+  // The caller checked this size and sized d.pixels by it.
+  if (cinfo.image_width != static_cast<unsigned>(d.width) || cinfo.image_height != static_cast<unsigned>(d.height)) {
+    std::snprintf(err.message, sizeof err.message, "header changed between reads");
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
@@ -216,9 +218,7 @@ bool DecodeJpegInto(std::span<const std::uint8_t> data, Decoded& d, JpegError& e
     const std::uint8_t* rb = rowBuffer;
     jpeg_read_scanlines(&cinfo, &row, 1);
     TPixel* out = d.pixels.data() + y * w;
-    for (std::size_t x = 0; x < w; ++x)
-      out[x] = 0xFF000000u | (static_cast<std::uint32_t>(rb[3 * x]) << 16) |
-               (static_cast<std::uint32_t>(rb[3 * x + 1]) << 8) | rb[3 * x + 2];
+    for (std::size_t x = 0; x < w; ++x) out[x] = OpaquePixel(rb[3 * x], rb[3 * x + 1], rb[3 * x + 2]);
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
@@ -229,10 +229,7 @@ bool DecodeJpegInto(std::span<const std::uint8_t> data, Decoded& d, JpegError& e
 // Reads the JPEG's size first (its own jump scope), then decodes into a buffer of that size.
 bool ReadJpegSize(std::span<const std::uint8_t> data, unsigned& w, unsigned& h, JpegError& err) {
   jpeg_decompress_struct cinfo;
-  std::memset(&cinfo, 0, sizeof cinfo);
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = JpegErrorExit;
-  err.mgr.emit_message = JpegSilence;
+  JpegPrepare(cinfo, err);
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
     return false;

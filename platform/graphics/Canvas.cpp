@@ -63,6 +63,14 @@ std::span<const int> DashPattern(TPenStyle style) {
 
 std::uint32_t PixelOf(TColor c) { return ColorToPixel(ColorToRGB(c)) & kRgbMask; }
 
+// Each point once, in row order, so the inverting and mixing modes act once per pixel.
+void SortUnique(std::vector<TPoint>& pts) {
+  std::sort(pts.begin(), pts.end(), [](const TPoint& a, const TPoint& b) {
+    return a.Y != b.Y ? a.Y < b.Y : a.X < b.X;
+  });
+  pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+}
+
 // Text after the "&" rule: the characters shown and the positions to underline.
 struct PrefixedText {
   std::u32string shown;
@@ -113,6 +121,12 @@ TPoint TCanvas::Offset() const {
   TPoint o = state_.origin;
   if (hasDeviceArea_) o.X += deviceArea_.Left, o.Y += deviceArea_.Top;
   return o;
+}
+
+TRect TCanvas::ToDevice(TRect r) const {
+  const TPoint o = Offset();
+  r.Offset(o.X, o.Y);
+  return r;
 }
 
 TRect TCanvas::EffectiveClip() const {
@@ -184,11 +198,7 @@ void TCanvas::PenPixels(const std::vector<TPoint>& devicePoints) {
           if ((2 * ox - e) * (2 * ox - e) + (2 * oy - e) * (2 * oy - e) <= w * w)
             pts.push_back({p.X + ox, p.Y + oy});
   }
-  // Each pixel once, so the inverting and mixing modes act once per pixel.
-  std::sort(pts.begin(), pts.end(), [](const TPoint& a, const TPoint& b) {
-    return a.Y != b.Y ? a.Y < b.Y : a.X < b.X;
-  });
-  pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+  SortUnique(pts);
   const TRect clip = EffectiveClip();
   const std::uint32_t color = PixelOf(Pen->Color);
   for (const TPoint& p : pts) PutPixel(p.X, p.Y, color, Pen->Mode, clip);
@@ -273,7 +283,7 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
   int phase = 0;
   const TPoint c[4] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
   for (int i = 0; i < 4; ++i) LinePoints(c[i], c[(i + 1) % 4], pts, phase);
-  if (pts.empty() && Pen->Style != psClear) pts.push_back(c[0]);  // a 1 x 1 rectangle
+  if (pts.empty()) pts.push_back(c[0]);  // a 1 x 1 rectangle
   PenPixels(pts);
 }
 
@@ -349,10 +359,7 @@ void TCanvas::DrawFocusRect(const TRect& r) {
   std::vector<TPoint> pts;
   for (int x = r.Left; x < r.Right; ++x) pts.push_back({x, r.Top}), pts.push_back({x, r.Bottom - 1});
   for (int y = r.Top + 1; y < r.Bottom - 1; ++y) pts.push_back({r.Left, y}), pts.push_back({r.Right - 1, y});
-  std::sort(pts.begin(), pts.end(), [](const TPoint& a, const TPoint& b) {
-    return a.Y != b.Y ? a.Y < b.Y : a.X < b.X;
-  });
-  pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+  SortUnique(pts);
   // Every other pixel, on a checkerboard fixed to the surface, so a second call undoes it.
   for (const TPoint& p : pts) {
     const int dx = p.X + o.X, dy = p.Y + o.Y;
@@ -375,7 +382,8 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
 
 // Text ------------------------------------------------------------------------------------
 
-void TCanvas::DrawTextRun(int x, int y, const std::u32string& text, const TRect& clip, int underlineIndex) {
+void TCanvas::DrawTextRun(int x, int y, const std::u32string& text, const TRect& clip,
+                          std::span<const std::size_t> underlined) {
   if (!surface_) return;
   std::shared_ptr<FontInstance> font = ResolveFont(*Font);
   const TPoint o = Offset();
@@ -394,7 +402,8 @@ void TCanvas::DrawTextRun(int x, int y, const std::u32string& text, const TRect&
       for (int gx = 0; gx < g.width; ++gx)
         if (g.bits[static_cast<std::size_t>(gy * g.width + gx)])
           PutPixel(penX + g.left + gx, baseline - g.top + gy, color, pmCopy, clip);
-    if (static_cast<int>(i) == underlineIndex) hline(penX, penX + g.advance, baseline + font->UnderlineOffset());
+    if (std::find(underlined.begin(), underlined.end(), i) != underlined.end())
+      hline(penX, penX + g.advance, baseline + font->UnderlineOffset());
     penX += g.advance;
   }
   if (Font->Style() & fsUnderline) hline(start, penX, baseline + font->UnderlineOffset());
@@ -412,34 +421,28 @@ int TCanvas::TextWidth(const std::string& text) { return TextExtent(text).cx; }
 
 int TCanvas::TextHeight(const std::string& text) { return TextExtent(text).cy; }
 
+void TCanvas::FillTextCell(const TRect& cell, const TRect& clip) {
+  if (!BrushVisible()) return;
+  const std::uint32_t c = PixelOf(Brush->Color);
+  for (int yy = cell.Top; yy < cell.Bottom; ++yy)
+    for (int xx = cell.Left; xx < cell.Right; ++xx) PutPixel(xx, yy, c, pmCopy, clip);
+}
+
 void TCanvas::TextOut(int x, int y, const std::string& text) {
   const TSize ext = TextExtent(text);
   if (surface_) {
     const TRect clip = EffectiveClip();
-    if (BrushVisible()) {
-      const TPoint o = Offset();
-      TRect cell = Bounds(x + o.X, y + o.Y, ext.cx, ext.cy);
-      const std::uint32_t c = PixelOf(Brush->Color);
-      for (int yy = cell.Top; yy < cell.Bottom; ++yy)
-        for (int xx = cell.Left; xx < cell.Right; ++xx) PutPixel(xx, yy, c, pmCopy, clip);
-    }
-    DrawTextRun(x, y, Cp949ToUtf32(text), clip, -1);
+    FillTextCell(ToDevice(Bounds(x, y, ext.cx, ext.cy)), clip);
+    DrawTextRun(x, y, Cp949ToUtf32(text), clip, {});
   }
   PenPos = {x + ext.cx, y};
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
   if (!surface_) return;
-  const TPoint o = Offset();
-  TRect dev = r;
-  dev.Offset(o.X, o.Y);
-  const TRect clip = IntersectRect(EffectiveClip(), dev);
-  if (BrushVisible()) {
-    const std::uint32_t c = PixelOf(Brush->Color);
-    for (int yy = clip.Top; yy < clip.Bottom; ++yy)
-      for (int xx = clip.Left; xx < clip.Right; ++xx) PutPixel(xx, yy, c, pmCopy, clip);
-  }
-  DrawTextRun(x, y, Cp949ToUtf32(text), clip, -1);
+  const TRect clip = IntersectRect(EffectiveClip(), ToDevice(r));
+  FillTextCell(clip, clip);
+  DrawTextRun(x, y, Cp949ToUtf32(text), clip, {});
 }
 
 int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
@@ -532,44 +535,23 @@ int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
   }
   const TPoint o = Offset();
   TRect clip = EffectiveClip();
-  if (!(flags & DT_NOCLIP)) {
-    TRect dev = r;
-    dev.Offset(o.X, o.Y);
-    clip = IntersectRect(clip, dev);
-  }
+  if (!(flags & DT_NOCLIP)) clip = IntersectRect(clip, ToDevice(r));
   for (const Line& l : lines) {
     const int w = width(l.chars);
     int x = r.Left;
     if (flags & DT_CENTER) x = r.Left + (r.Width() - w) / 2;
     else if (flags & DT_RIGHT) x = r.Right - w;
-    if (BrushVisible()) {
-      const std::uint32_t c = PixelOf(Brush->Color);
-      for (int yy = y + o.Y; yy < y + o.Y + lineHeight; ++yy)
-        for (int xx = x + o.X; xx < x + o.X + w; ++xx) PutPixel(xx, yy, c, pmCopy, clip);
-    }
+    FillTextCell(Bounds(x + o.X, y + o.Y, w, lineHeight), clip);
     // Tabs become gaps: draw the runs between them at their expanded places.
     std::size_t runStart = 0;
     int runX = x;
     int pos = 0;
     auto flush = [&](std::size_t end) {
       if (end <= runStart) return;
-      const std::u32string run = l.chars.substr(runStart, end - runStart);
-      int under = -1;
+      std::vector<std::size_t> under;
       for (std::size_t u : l.underlined)
-        if (u >= runStart && u < end) under = static_cast<int>(u - runStart);
-      DrawTextRun(runX, y, run, clip, under);
-      // Further underlined characters of the same run.
-      for (std::size_t u : l.underlined) {
-        if (u >= runStart && u < end && static_cast<int>(u - runStart) != under) {
-          int ux = runX;
-          for (std::size_t k = runStart; k < u; ++k) ux += font->GetGlyph(l.chars[k]).advance;
-          const int adv = font->GetGlyph(l.chars[u]).advance;
-          const std::uint32_t c = PixelOf(Font->Color());
-          for (int t = 0; t < font->LineThickness(); ++t)
-            for (int xx = ux; xx < ux + adv; ++xx)
-              PutPixel(xx + o.X, y + o.Y + font->Ascent() + font->UnderlineOffset() + t, c, pmCopy, clip);
-        }
-      }
+        if (u >= runStart && u < end) under.push_back(u - runStart);
+      DrawTextRun(runX, y, l.chars.substr(runStart, end - runStart), clip, under);
     };
     for (std::size_t k = 0; k < l.chars.size(); ++k) {
       if (l.chars[k] == U'\t' && (flags & DT_EXPANDTABS)) {
@@ -660,31 +642,21 @@ void TCanvas::Draw(int x, int y, const TBitmap* picture) {
 
 void TCanvas::StretchDraw(const TRect& r, const TBitmap* picture) {
   if (!picture || picture->Empty()) return;
-  const TPoint o = Offset();
-  TRect dev = r;
-  dev.Offset(o.X, o.Y);
   const TRect whole = Rect(0, 0, picture->Width(), picture->Height());
   const bool transparent = picture->Transparent;
-  Blit(dev, picture, whole, whole, transparent, transparent ? picture->EffectiveTransparentColor() : clNone);
+  Blit(ToDevice(r), picture, whole, whole, transparent, transparent ? picture->EffectiveTransparentColor() : clNone);
 }
 
 void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& sourceRect) {
   if (!source || !source->surface_) return;
-  const TPoint o = Offset(), so = source->Offset();
-  TRect dev = dest, src = sourceRect;
-  dev.Offset(o.X, o.Y);
-  src.Offset(so.X, so.Y);
   TRect limit = Rect(0, 0, source->surface_->Width(), source->surface_->Height());
   if (source->hasDeviceArea_) limit = IntersectRect(limit, source->deviceArea_);
-  Blit(dev, source->surface_, src, limit, false, clNone);
+  Blit(ToDevice(dest), source->surface_, source->ToDevice(sourceRect), limit, false, clNone);
 }
 
 void TCanvas::CopyRect(const TRect& dest, const TBitmap* source, const TRect& sourceRect) {
   if (!source) return;
-  const TPoint o = Offset();
-  TRect dev = dest;
-  dev.Offset(o.X, o.Y);
-  Blit(dev, source, sourceRect, Rect(0, 0, source->Width(), source->Height()), false, clNone);
+  Blit(ToDevice(dest), source, sourceRect, Rect(0, 0, source->Width(), source->Height()), false, clNone);
 }
 
 // Origin and clip ---------------------------------------------------------------------------
@@ -699,9 +671,7 @@ void TCanvas::OffsetViewportOrg(int dx, int dy) {
 }
 
 void TCanvas::IntersectClipRect(const TRect& r) {
-  const TPoint o = Offset();
-  TRect dev = r;
-  dev.Offset(o.X, o.Y);
+  const TRect dev = ToDevice(r);
   state_.clip = state_.clipped ? IntersectRect(state_.clip, dev) : dev;
   if (state_.clip.IsEmpty()) state_.clip = {};
   state_.clipped = true;

@@ -174,6 +174,7 @@ class TCanvas {
   std::unique_ptr<TFont> font_;
   TRect EffectiveClip() const;  // device pixels, within the surface
   TPoint Offset() const;        // device = logical + Offset()
+  TRect ToDevice(TRect logical) const;
   void PutPixel(int dx, int dy, std::uint32_t rgb, TPenMode mode, const TRect& clip);
   void PenPixels(const std::vector<TPoint>& devicePoints);
   void LinePoints(TPoint a, TPoint b, std::vector<TPoint>& out, int& dashPhase) const;
@@ -183,5 +184,10 @@ class TCanvas {
             bool transparent, TColor key);
   void BlitUnscaled(const TRect& dest, const TBitmap* source, const TRect& sourceRect, const TRect& limit,
                     const TRect& clip, bool transparent, std::uint32_t keyRgb);
-  void DrawTextRun(int x, int y, const std::u32string& text, const TRect& clip, int underlineIndex);
+  // The brush, unless clear, fills the device rectangle cell within clip (plain colour).
+  void FillTextCell(const TRect& cell, const TRect& clip);
+  // Draws text with its baseline one ascent below y; the characters at the given positions
+  // are underlined.
+  void DrawTextRun(int x, int y, const std::u32string& text, const TRect& clip,
+                   std::span<const std::size_t> underlined);
 };

@@ -1,15 +1,8 @@
 #include "platform/graphics/Font.h"
 
-namespace {
+#include "platform/graphics/FontEngine.h"
 
-// Rounded a * b / c, halves away from zero, as the system scales font sizes.
-int MulDivRound(int a, int b, int c) {
-  long long p = static_cast<long long>(a) * b;
-  long long q = (p >= 0 ? p + c / 2 : p - c / 2) / c;
-  return static_cast<int>(q);
-}
-
-}  // namespace
+using graphics_detail::MulDivRound;
 
 void TFont::Assign(const TFont& other) {
   if (this == &other) return;

@@ -31,10 +31,6 @@ constexpr int kMaxFaces = 6;
 // Resolved fonts kept; the board fits sizes by trying many, so keep a few dozen.
 constexpr std::size_t kMaxCachedFonts = 64;
 
-int RoundDiv(long long a, long long b) {
-  return static_cast<int>((2 * a + (a >= 0 ? b : -b)) / (2 * b));
-}
-
 struct FaceFile {
   std::string path;
   int index = 0;
@@ -113,28 +109,29 @@ class FtFontInstance : public FontInstance {
     if (faces_.empty()) throw std::runtime_error("no usable font file in the font configuration");
     FT_Face primary = faces_.front().face;
     const int upem = primary->units_per_EM ? primary->units_per_EM : 2048;
-    int asc = primary->ascender, desc = -primary->descender;
+    int asc = primary->ascender, desc = -primary->descender, strikeUnits = 0;
     if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(primary, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
       if (os2->usWinAscent + os2->usWinDescent > 0) {
         asc = os2->usWinAscent;
         desc = os2->usWinDescent;
       }
-      strikeUnits_ = os2->yStrikeoutPosition;
+      strikeUnits = os2->yStrikeoutPosition;
     }
     if (asc + desc <= 0) asc = upem, desc = 0;
     // Negative heights give the em, positive ones the whole cell, as the system defines.
-    if (height < 0) ppem_ = -height;
-    else if (height > 0) ppem_ = std::max(1, RoundDiv(static_cast<long long>(height) * upem, asc + desc));
-    else ppem_ = kDefaultPixelsPerEm;
-    ppem_ = std::min(ppem_, 2000);
-    ascent_ = RoundDiv(static_cast<long long>(asc) * ppem_, upem);
-    descent_ = RoundDiv(static_cast<long long>(desc) * ppem_, upem);
+    int ppem;
+    if (height < 0) ppem = -height;
+    else if (height > 0) ppem = std::max(1, MulDivRound(height, upem, asc + desc));
+    else ppem = kDefaultPixelsPerEm;
+    ppem = std::min(ppem, 2000);
+    ascent_ = MulDivRound(asc, ppem, upem);
+    descent_ = MulDivRound(desc, ppem, upem);
     if (height > 0) descent_ = std::max(0, height - ascent_);
-    thickness_ = std::max(1, RoundDiv(static_cast<long long>(primary->underline_thickness) * ppem_, upem));
-    underline_ = std::max(1, RoundDiv(-static_cast<long long>(primary->underline_position) * ppem_, upem));
-    if (strikeUnits_ == 0) strikeUnits_ = upem / 4;
-    strike_ = -RoundDiv(static_cast<long long>(strikeUnits_) * ppem_, upem);
-    for (auto& f : faces_) FT_Set_Pixel_Sizes(f.face, 0, static_cast<FT_UInt>(ppem_));
+    thickness_ = std::max(1, MulDivRound(primary->underline_thickness, ppem, upem));
+    underline_ = std::max(1, MulDivRound(-primary->underline_position, ppem, upem));
+    if (strikeUnits == 0) strikeUnits = upem / 4;
+    strike_ = -MulDivRound(strikeUnits, ppem, upem);
+    for (auto& f : faces_) FT_Set_Pixel_Sizes(f.face, 0, static_cast<FT_UInt>(ppem));
   }
 
   ~FtFontInstance() override {
@@ -198,8 +195,7 @@ class FtFontInstance : public FontInstance {
   std::vector<LoadedFace> faces_;
   std::unordered_map<char32_t, Glyph> glyphs_;
   bool wantBold_, wantItalic_;
-  int ppem_ = 0, ascent_ = 0, descent_ = 0, thickness_ = 1, underline_ = 1, strike_ = 0;
-  int strikeUnits_ = 0;
+  int ascent_ = 0, descent_ = 0, thickness_ = 1, underline_ = 1, strike_ = 0;
   std::mutex glyphMutex_;  // instances are shared between canvases
 };
 

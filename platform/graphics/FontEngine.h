@@ -11,6 +11,13 @@
 
 namespace graphics_detail {
 
+// Rounded a * b / c (c > 0), halves away from zero, as the system scales font sizes and
+// metrics.
+inline int MulDivRound(int a, int b, int c) {
+  const long long p = static_cast<long long>(a) * b;
+  return static_cast<int>((p >= 0 ? p + c / 2 : p - c / 2) / c);
+}
+
 struct Glyph {
   int left = 0;     // from the pen position to the first column
   int top = 0;      // from the baseline up to the first row

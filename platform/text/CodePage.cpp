@@ -182,13 +182,13 @@ std::string Utf32ToUtf8(std::u32string_view in) {
   return out;
 }
 
-std::u16string Utf8ToUtf16(std::string_view in) {
+namespace {
+
+std::u16string Utf32ToUtf16(std::u32string_view in) {
   std::u16string out;
-  for (char32_t c : Utf8ToUtf32(in)) AppendUtf16(out, c);
+  for (char32_t c : in) AppendUtf16(out, c);
   return out;
 }
-
-namespace {
 
 std::u32string Utf16ToUtf32(std::u16string_view in) {
   std::u32string out;
@@ -209,14 +209,10 @@ std::u32string Utf16ToUtf32(std::u16string_view in) {
 
 }  // namespace
 
+std::u16string Utf8ToUtf16(std::string_view in) { return Utf32ToUtf16(Utf8ToUtf32(in)); }
 std::string Utf16ToUtf8(std::u16string_view in) { return Utf32ToUtf8(Utf16ToUtf32(in)); }
 
 std::string Cp949ToUtf8(std::string_view in) { return Utf32ToUtf8(Cp949ToUtf32(in)); }
 std::string Utf8ToCp949(std::string_view in) { return Utf32ToCp949(Utf8ToUtf32(in)); }
 std::string Utf16ToCp949(std::u16string_view in) { return Utf32ToCp949(Utf16ToUtf32(in)); }
-
-std::u16string Cp949ToUtf16(std::string_view in) {
-  std::u16string out;
-  for (char32_t c : Cp949ToUtf32(in)) AppendUtf16(out, c);
-  return out;
-}
+std::u16string Cp949ToUtf16(std::string_view in) { return Utf32ToUtf16(Cp949ToUtf32(in)); }

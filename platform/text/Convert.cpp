@@ -22,6 +22,10 @@ std::string Quoted(std::string_view text) {
   return "'" + std::string(text.substr(0, n)) + "...'";
 }
 
+[[noreturn]] void NotAnInteger(std::string_view text) {
+  throw EConvertError(Quoted(text) + " is not a valid integer value");
+}
+
 }  // namespace
 
 int32_t StrToInt(std::string_view text) {
@@ -31,18 +35,17 @@ int32_t StrToInt(std::string_view text) {
     negative = text[i] == '-';
     ++i;
   }
-  if (i == text.size()) throw EConvertError(Quoted(text) + " is not a valid integer value");
+  if (i == text.size()) NotAnInteger(text);
   // Accumulate as a negative number so that -2147483648 fits.
   int64_t value = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];
-    if (c < '0' || c > '9') throw EConvertError(Quoted(text) + " is not a valid integer value");
+    if (c < '0' || c > '9') NotAnInteger(text);
     value = value * 10 - (c - '0');
-    if (value < INT32_MIN) throw EConvertError(Quoted(text) + " is not a valid integer value");
+    if (value < INT32_MIN) NotAnInteger(text);
   }
   if (!negative) {
-    if (value < -static_cast<int64_t>(INT32_MAX))
-      throw EConvertError(Quoted(text) + " is not a valid integer value");
+    if (value < -static_cast<int64_t>(INT32_MAX)) NotAnInteger(text);
     value = -value;
   }
   return static_cast<int32_t>(value);
