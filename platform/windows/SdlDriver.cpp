@@ -168,7 +168,7 @@ void TSdlDriver::Present(bool force) {
 namespace {
 
 void Translate(TWindowSystem& sys, const std::unordered_map<Uint32, HWND>& byId,
-               std::uint64_t& presentedGeneration, const SDL_Event& e) {
+               const SDL_Event& e) {
   auto top = [&](Uint32 id) -> HWND {
     auto it = byId.find(id);
     return it == byId.end() || !sys.IsWindow(it->second) ? 0 : it->second;
@@ -223,8 +223,7 @@ void Translate(TWindowSystem& sys, const std::unordered_map<Uint32, HWND>& byId,
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          presentedGeneration = 0;  // the window system shows its picture again
-          sys.MarkScreenDirty();
+          sys.MarkScreenDirty();  // the window system shows its picture again
           break;
         default:
           break;
@@ -242,7 +241,7 @@ void Translate(TWindowSystem& sys, const std::unordered_map<Uint32, HWND>& byId,
 
 void TSdlDriver::Poll() {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) Translate(*system_, impl_->byId, impl_->presentedGeneration, e);
+  while (SDL_PollEvent(&e)) Translate(*system_, impl_->byId, e);
 }
 
 void TSdlDriver::Wait(std::optional<TMillis> deadline) {
@@ -255,15 +254,9 @@ void TSdlDriver::Wait(std::optional<TMillis> deadline) {
   const bool hadInput = sys.HasPendingInput();
   Poll();
   if (sys.HasPendingInput() && !hadInput) return;
-  if (sys.Clock().IsVirtual()) {
+  if (deadline && sys.Clock().IsVirtual()) {
     // Virtual time: waiting costs nothing, input that arrives meanwhile is taken next time.
-    if (deadline) {
-      sys.Clock().SleepUntil(*deadline);
-      return;
-    }
-    SDL_Event e;
-    if (SDL_WaitEvent(&e)) Translate(sys, d.byId, d.presentedGeneration, e);
-    Poll();
+    sys.Clock().SleepUntil(*deadline);
     return;
   }
   SDL_Event e;
@@ -275,7 +268,7 @@ void TSdlDriver::Wait(std::optional<TMillis> deadline) {
   } else {
     got = SDL_WaitEvent(&e);
   }
-  if (got) Translate(sys, d.byId, d.presentedGeneration, e);
+  if (got) Translate(sys, d.byId, e);
   Poll();
 }
 

@@ -80,6 +80,25 @@ std::vector<HWND>& TWindowSystem::SiblingList(Window& w) {
   return w.Parent ? Get(w.Parent).Children : topLevels_;
 }
 
+void TWindowSystem::Link(Window& w) {
+  SiblingList(w).push_back(w.Handle);
+  if (w.Parent) Get(w.Parent).TabList.push_back(w.Handle);
+}
+
+void TWindowSystem::Unlink(Window& w) {
+  std::erase(SiblingList(w), w.Handle);
+  if (w.Parent) std::erase(Get(w.Parent).TabList, w.Handle);
+}
+
+void TWindowSystem::ActivateFrontmost() {
+  active_ = 0;
+  for (auto it = topLevels_.rbegin(); it != topLevels_.rend(); ++it)
+    if (const Window& t = Get(*it); t.Visible && !t.Dying) {
+      active_ = *it;
+      return;
+    }
+}
+
 HWND TWindowSystem::CreateWindow(const TWindowParams& params) {
   if (params.Parent && !Find(params.Parent))
     throw std::invalid_argument("CreateWindow: no parent window with handle " +
@@ -99,13 +118,7 @@ HWND TWindowSystem::CreateWindow(const TWindowParams& params) {
   w->Canvas = std::make_unique<TCanvas>(&w->Surface);
   HWND h = w->Handle;
   windows_.emplace(h, w);
-  if (params.Parent) {
-    Window& p = Get(params.Parent);
-    p.Children.push_back(h);
-    p.TabList.push_back(h);
-  } else {
-    topLevels_.push_back(h);
-  }
+  Link(*w);
   ++frameGeneration_;
   TMessage m{WM_CREATE, 0, 0, 0};
   Dispatch(w, m);
@@ -146,20 +159,9 @@ void TWindowSystem::SetParent(HWND w, HWND parent) {
   if (parent && IsInTree(w, parent))
     throw std::invalid_argument("SetParent: a window cannot be put inside itself");
   if (win.Parent == parent) return;
-  auto& oldList = SiblingList(win);
-  oldList.erase(std::remove(oldList.begin(), oldList.end(), w), oldList.end());
-  if (win.Parent) {
-    auto& tabs = Get(win.Parent).TabList;
-    tabs.erase(std::remove(tabs.begin(), tabs.end(), w), tabs.end());
-  }
+  Unlink(win);
   win.Parent = parent;
-  if (parent) {
-    Get(parent).Children.push_back(w);
-    Get(parent).TabList.push_back(w);
-  } else {
-    topLevels_.push_back(w);
-  }
-  if (active_ && !Find(active_)) active_ = 0;
+  Link(win);
   ++frameGeneration_;
   if (win.Visible) InvalidateRect(w, nullptr, true);
 }
@@ -199,12 +201,7 @@ void TWindowSystem::DestroyTree(HWND w) {
   // Children may have been re-parented or destroyed by the WM_DESTROY handlers.
   std::vector<HWND> kids = win->Children;
   for (HWND c : kids) DestroyTree(c);
-  auto& list = SiblingList(*win);
-  list.erase(std::remove(list.begin(), list.end(), w), list.end());
-  if (win->Parent) {
-    auto& tabs = Get(win->Parent).TabList;
-    tabs.erase(std::remove(tabs.begin(), tabs.end(), w), tabs.end());
-  }
+  Unlink(*win);
   timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
                                [w](const Timer& t) { return t.Wnd == w; }),
                 timers_.end());
@@ -212,14 +209,7 @@ void TWindowSystem::DestroyTree(HWND w) {
   if (capture_ == w) capture_ = 0;
   if (hover_ == w) hover_ = 0;
   if (lastDownWnd_ == w) lastDownWnd_ = 0;
-  if (active_ == w) {
-    active_ = 0;
-    for (auto it = topLevels_.rbegin(); it != topLevels_.rend(); ++it)
-      if (*it != w && Get(*it).Visible && !Get(*it).Dying) {
-        active_ = *it;
-        break;
-      }
-  }
+  if (active_ == w) ActivateFrontmost();
   windows_.erase(w);
   ++frameGeneration_;
 }
@@ -297,14 +287,7 @@ void TWindowSystem::ShowWindow(HWND w, bool visible) {
     win.Update = {};
     win.Erase = false;
     DropStateInside(w);
-    if (active_ == w) {
-      active_ = 0;
-      for (auto it = topLevels_.rbegin(); it != topLevels_.rend(); ++it)
-        if (*it != w && Get(*it).Visible) {
-          active_ = *it;
-          break;
-        }
-    }
+    if (active_ == w) ActivateFrontmost();
   }
   if (IsWindow(w)) SendMessage(w, WM_SHOWWINDOW, visible ? 1 : 0, 0);
 }

@@ -293,6 +293,12 @@ class TWindowSystem {
   Window* Find(HWND w) const;
   Window& Get(HWND w) const;  // throws std::invalid_argument
   std::vector<HWND>& SiblingList(Window& w);
+  // Puts w on top of its siblings and last in its parent's tab order; Unlink takes it out.
+  void Link(Window& w);
+  void Unlink(Window& w);
+  // The active window hid or went: the frontmost visible top-level window that is not
+  // dying takes over (none: 0).
+  void ActivateFrontmost();
   LRESULT Dispatch(const std::shared_ptr<Window>& w, TMessage& m);
   bool DispatchOne();
   bool DispatchPaint();
