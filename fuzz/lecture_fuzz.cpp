@@ -72,18 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ParseLectureText(f);
   f.FCurTeach = 1;
   f.FBuffer.assign(text);
+  auto unchanged = [&] {
+    return f.FBoardSize == 9 && f.FTeachCount == 1 && f.FTeaches.size() == 1 &&
+           f.FTeaches[0].Comment == "comment" && f.FTeaches[0].MoveCount == 1 && f.FBuffer == text;
+  };
   try {
     ParseLectureText(f);
     Check(f.FTeachCount == static_cast<int32_t>(f.FTeaches.size()) && f.FCurTeach == 1);
     Check(f.FBuffer.size() <= size && text.substr(size - f.FBuffer.size()) == f.FBuffer);
   } catch (const EConvertError&) {
-    Check(f.FBoardSize == 9 && f.FTeachCount == 1 && f.FTeaches.size() == 1 &&
-          f.FTeaches[0].Comment == "comment" && f.FTeaches[0].MoveCount == 1 &&
-          f.FBuffer == text);
+    Check(unchanged());
   } catch (const ETextFormatError&) {
-    Check(f.FBoardSize == 9 && f.FTeachCount == 1 && f.FTeaches.size() == 1 &&
-          f.FTeaches[0].Comment == "comment" && f.FTeaches[0].MoveCount == 1 &&
-          f.FBuffer == text);
+    Check(unchanged());
   }
   return 0;
 }

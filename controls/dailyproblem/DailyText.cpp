@@ -19,26 +19,14 @@ void ReadProblem(TLineReader& r, TTodayProblem& p, bool last) {
   p.Comment = r.ReadNested("the problem comment");
   r.ReadLine();
 
-  if (r.ReadLine() != ")") {
-    for (std::string_view line = r.ReadLine(); line != ")"; line = r.ReadLine()) {
-      const TSetupPoint s = ReadSetupLine(line, kLetterBase, "setup");
-      p.Grid[s.Row - 1][s.Column - 1] = s.Code;
-    }
-  }
+  if (r.ReadLine() != ")") ReadSetupLines(r, p.Grid, kLetterBase);
 
   p.BranchCount = r.ReadCount("branch count", 0, kMaxBranches);
   for (int k = 0; k < p.BranchCount; ++k) {
     TAnswerBranch& b = p.Branches[k];
-    b.MoveCount = r.ReadCount("move count", 0, kMaxBranchMoves);
-    for (int m = 0; m < b.MoveCount; ++m)
-      b.Moves[m] = ReadMoveLine(r.ReadLine(), kLetterBase, "move");
+    b.MoveCount = ReadMoves(r, b.Moves, kLetterBase);
     b.Result = r.ReadInt();
-    if (r.PeekIs(']')) {
-      r.SkipByte("the branch comment");
-    } else {
-      r.SkipByte("the branch comment");
-      b.Comment = r.ReadUntil(']', "the branch comment");
-    }
+    b.Comment = r.ReadBracketComment("the branch comment");
     // The rest of the comment's line is dropped, except at the very end of the text, where
     // nothing more is read.
     if (k + 1 < p.BranchCount || !last) r.ReadLine();

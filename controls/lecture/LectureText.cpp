@@ -14,7 +14,7 @@ TLecture Read(std::string_view text, std::size_t& rest) {
   try {
     std::string_view line = r.ReadLine();
     if (line.find("//") != std::string_view::npos) {
-      lecture.BoardSize = StrToInt(line.size() > 2 ? line.substr(2) : std::string_view());
+      lecture.BoardSize = StrToInt(line.substr(2));
       if (lecture.BoardSize != 9 && lecture.BoardSize != 13 && lecture.BoardSize != 19)
         throw ETextFormatError("board size " + std::to_string(lecture.BoardSize) +
                                " is not 9, 13 or 19");
@@ -33,12 +33,8 @@ TLecture Read(std::string_view text, std::size_t& rest) {
       t.Comment = r.ReadUntil('#', "the comment");
       r.Drop(2);
       r.ReadLine();
-      for (line = r.ReadLine(); line != ")"; line = r.ReadLine()) {
-        const TSetupPoint p = ReadSetupLine(line, 96, "setup");
-        t.Grid[p.Row - 1][p.Column - 1] = p.Code;
-      }
-      t.MoveCount = r.ReadCount("move count", 0, kMaxTeachMoves);
-      for (int k = 0; k < t.MoveCount; ++k) t.Moves[k] = ReadMoveLine(r.ReadLine(), 96, "move");
+      ReadSetupLines(r, t.Grid, 96);
+      t.MoveCount = ReadMoves(r, t.Moves, 96);
     }
   } catch (...) {
     RethrowWithPrefix(diagram == 0 ? std::string("lecture: ")

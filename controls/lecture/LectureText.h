@@ -21,8 +21,7 @@ constexpr int kMaxTeachMoves = 400;
 
 // One reference diagram.
 struct TTeach {
-  // Setup code of each point, [row - 1][column - 1]; 0 = nothing.
-  std::array<std::array<int32_t, 19>, 19> Grid{};
+  TSetupGrid Grid{};
   // Move k of the diagram is Moves[k - 1].
   std::array<TMovePoint, kMaxTeachMoves> Moves{};
   std::string Title;

@@ -88,6 +88,12 @@ std::string_view TLineReader::ReadNested(const char* what) {
   Fail(std::string("the text ends inside ") + what + " (its brackets never close)");
 }
 
+std::string_view TLineReader::ReadBracketComment(const char* what) {
+  const bool empty = PeekIs(']');
+  SkipByte(what);
+  return empty ? std::string_view() : ReadUntil(']', what);
+}
+
 void TLineReader::Drop(std::size_t count) {
   FPos = count <= FText.size() - FPos ? FPos + count : FText.size();
 }
@@ -102,6 +108,12 @@ TMovePoint ReadMoveLine(std::string_view line, int base, const char* what) {
   return m;
 }
 
+int32_t ReadMoves(TLineReader& r, std::span<TMovePoint> moves, int base) {
+  const int32_t count = r.ReadCount("move count", 0, static_cast<int32_t>(moves.size()));
+  for (int k = 0; k < count; ++k) moves[k] = ReadMoveLine(r.ReadLine(), base, "move");
+  return count;
+}
+
 TSetupPoint ReadSetupLine(std::string_view line, int base, const char* what) {
   const std::size_t bracket = line.find('[');
   TSetupPoint p;
@@ -114,6 +126,13 @@ TSetupPoint ReadSetupLine(std::string_view line, int base, const char* what) {
   if (p.Column < 1 || p.Column > 19 || p.Row < 1 || p.Row > 19)
     Fail(std::string(what) + ": setup line " + Shown(line) + " names a point off the 19 x 19 grid");
   return p;
+}
+
+void ReadSetupLines(TLineReader& r, TSetupGrid& grid, int base) {
+  for (std::string_view line = r.ReadLine(); line != ")"; line = r.ReadLine()) {
+    const TSetupPoint p = ReadSetupLine(line, base, "setup");
+    grid[p.Row - 1][p.Column - 1] = p.Code;
+  }
 }
 
 void RethrowWithPrefix(const std::string& prefix) {

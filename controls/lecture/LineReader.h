@@ -8,8 +8,10 @@
 // left, or a block whose closing byte never comes, raises ETextFormatError. A CR that is the
 // very last byte of the text ends its line; the missing LF is not an error.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,6 +47,9 @@ public:
   // The bytes up to the "]" that closes a bracket already open; inner "[" "]" pairs nest
   // and stay in the result. The closing "]" is consumed.
   std::string_view ReadNested(const char* what);
+  // A comment closed by "]": its opening byte is skipped, unless that byte is the "]" itself
+  // (an empty comment); otherwise the bytes up to the next "]", which is consumed.
+  std::string_view ReadBracketComment(const char* what);
   // Drops up to Count bytes, fewer when the text ends first.
   void Drop(std::size_t count);
 
@@ -63,6 +68,10 @@ private:
 // the board model). A line shorter than four bytes raises.
 TMovePoint ReadMoveLine(std::string_view line, int base, const char* what);
 
+// A move count from 0 to the size of Moves, then that many move lines into Moves; returns
+// the count.
+int32_t ReadMoves(TLineReader& r, std::span<TMovePoint> moves, int base);
+
 // A setup line: the decimal code before the first "[", then the column and row letters,
 // each less Base, which must lie within 1..19. Anything after the two letters is ignored.
 struct TSetupPoint {
@@ -71,6 +80,12 @@ struct TSetupPoint {
   int Row = 0;
 };
 TSetupPoint ReadSetupLine(std::string_view line, int base, const char* what);
+
+// Setup codes of a position, [row - 1][column - 1]; 0 = nothing.
+using TSetupGrid = std::array<std::array<int32_t, 19>, 19>;
+// Setup lines up to a line ")", each storing its code at its point (a later line for the
+// same point wins).
+void ReadSetupLines(TLineReader& r, TSetupGrid& grid, int base);
 
 // Called from a catch block: re-raises the reader error being handled (EConvertError or
 // ETextFormatError) with Prefix in front of its message and its type kept, so the caller

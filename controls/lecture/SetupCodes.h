@@ -16,8 +16,9 @@
 // model without an event; a mark is drawn with the toggle set, so a point that already
 // carries a mark loses it instead.
 
-#include <array>
 #include <cstdint>
+
+#include "controls/lecture/LineReader.h"
 
 namespace ZudGoBase {
 class TGoBoard;
@@ -50,6 +51,5 @@ void ShowSetupPoint(ZudGoBase::TGoBoard& board, ISetupView& view, int32_t X, int
                     int32_t code, TSetupRows rows = TSetupRows::All);
 
 // Scans a grid ([row - 1][column - 1]) rows 1..Lines outside, columns 1..Lines inside.
-using TSetupGrid = std::array<std::array<int32_t, 19>, 19>;
 void ShowSetupGrid(ZudGoBase::TGoBoard& board, ISetupView& view, const TSetupGrid& grid,
                    int lines, TSetupRows rows = TSetupRows::All);

@@ -1,29 +1,15 @@
 #include "controls/ranktest/ProblemReply.h"
 
-#include <memory>
-
 #include "platform/text/CodePage.h"
 #include "platform/text/Convert.h"
 
 namespace {
 
-// An explanation block: its first byte is skipped, unless it is "]" (an empty comment);
-// otherwise the comment runs to the first "]". The rest of the line is dropped.
+// An explanation block up to "]"; the rest of its line is dropped.
 std::string_view ReadExplanation(TLineReader& r) {
-  std::string_view comment;
-  if (r.PeekIs(']')) {
-    r.SkipByte("the explanation");
-  } else {
-    r.SkipByte("the explanation");
-    comment = r.ReadUntil(']', "the explanation");
-  }
+  const std::string_view comment = r.ReadBracketComment("the explanation");
   r.ReadLine();
   return comment;
-}
-
-void ReadMoves(TLineReader& r, TProblemDiagram& d) {
-  d.MoveCount = r.ReadCount("move count", 0, kMaxProblemMoves);
-  for (int k = 0; k < d.MoveCount; ++k) d.Moves[k] = ReadMoveLine(r.ReadLine(), 96, "move");
 }
 
 std::size_t ReadProblemBody(std::string_view text, TProblem& p) {
@@ -35,25 +21,20 @@ std::size_t ReadProblemBody(std::string_view text, TProblem& p) {
   p.Category = r.ReadInt();
   p.Theme = r.ReadInt();
 
-  if (r.ReadLine() != ")") {
-    for (std::string_view line = r.ReadLine(); line != ")"; line = r.ReadLine()) {
-      const TSetupPoint s = ReadSetupLine(line, 96, "setup");
-      p.Board[s.Row - 1][s.Column - 1] = s.Code;
-    }
-  }
+  if (r.ReadLine() != ")") ReadSetupLines(r, p.Board, 96);
 
   if (p.Kind == 0) {
     for (std::string& choice : p.Choice) choice = r.ReadLine();
     p.CorrectChoice = r.ReadInt();
   } else {
-    ReadMoves(r, p.Diagram[0]);
+    p.Diagram[0].MoveCount = ReadMoves(r, p.Diagram[0].Moves, 96);
   }
   p.Diagram[0].Comment = ReadExplanation(r);
 
   const int32_t references = r.ReadCount("reference diagram count", 0, kMaxProblemDiagrams - 1);
   p.DiagramCount = references + 1;
   for (int j = 1; j <= references; ++j) {
-    ReadMoves(r, p.Diagram[j]);
+    p.Diagram[j].MoveCount = ReadMoves(r, p.Diagram[j].Moves, 96);
     p.Diagram[j].Comment = ReadExplanation(r);
   }
   return r.Position();
@@ -85,11 +66,9 @@ TProblemReply ReadProblemReply(std::string_view text) {
 TReplyKind ParseProblemReply(TProblemFields& fields) {
   const TReplyKind kind = ShortKind(fields.FReply);
   if (kind != TReplyKind::Problem) return kind;
-  // The record is large: read it on the heap, then hand it over.
-  auto problem = std::make_unique<TProblem>();
-  const std::size_t rest = ReadProblem(fields.FReply, *problem);
-  std::vector<TProblem> problems;
-  problems.push_back(std::move(*problem));
+  // Read into a fresh one-element list, which replaces the form's only when the read succeeds.
+  std::vector<TProblem> problems(1);
+  const std::size_t rest = ReadProblem(fields.FReply, problems[0]);
   fields.FProblems.swap(problems);
   fields.FProblemCount = 1;
   fields.FCurrentProblem = 0;
