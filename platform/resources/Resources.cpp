@@ -20,7 +20,11 @@ std::string UpperText(std::string_view text) {
   return out;
 }
 
-std::string IdName(int id) { return "#" + std::to_string(id); }
+std::string IdName(int id) {
+  std::string out = "#";
+  out += std::to_string(id);
+  return out;
+}
 
 }  // namespace
 
