@@ -1,0 +1,134 @@
+#include "platform/system/Process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("process_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    for (pid_t p : started_) ::kill(p, SIGKILL);
+    fs::remove_all(dir_);
+  }
+  // A fake program: a shell script that records where it runs, then waits to be stopped.
+  std::string Fake(const std::string& name, bool executable = true) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p) << "#!/bin/sh\npwd > \"$(basename \"$0\").cwd\"\nwhile :; do sleep 1; done\n";
+    ::chmod(p.c_str(), executable ? 0755 : 0644);
+    return p.string();
+  }
+  bool Running(pid_t pid) const {
+    for (const auto& e : Platform::ListProcesses())
+      if (e.Pid == pid) return true;
+    return false;
+  }
+  std::vector<pid_t> started_;
+  fs::path dir_;
+};
+
+TEST_F(ProcessTest, StartsInItsFolderAndIsFoundAndStoppedByNameInAnyCase) {
+  const std::string prog = Fake("Quil20.exe");
+  const auto a = Platform::StartProgram(prog, {}, dir_.string());
+  ASSERT_TRUE(a.Started()) << a.Error;
+  started_.push_back(a.Pid);
+  EXPECT_EQ(a.Result, Platform::TStartResult::Ready);
+  const auto b = Platform::StartProgram(prog, {}, dir_.string());
+  ASSERT_TRUE(b.Started()) << b.Error;
+  started_.push_back(b.Pid);
+
+  std::string cwd;
+  std::getline(std::ifstream(dir_ / "Quil20.exe.cwd"), cwd);
+  EXPECT_EQ(fs::canonical(cwd), fs::canonical(dir_));
+
+  EXPECT_EQ(Platform::ProcessExeName(a.Pid), "Quil20.exe");
+  EXPECT_TRUE(Running(a.Pid));
+  EXPECT_EQ(Platform::KillProcessesByName("quil20.exe.bak"), 0);
+  EXPECT_EQ(Platform::KillProcessesByName("Quil20"), 0);  // the whole name, not a prefix
+  EXPECT_EQ(Platform::KillProcessesByName("QUIL20.EXE"), 2);  // both copies
+  for (int i = 0; i < 200 && (Running(a.Pid) || Running(b.Pid)); ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_FALSE(Running(a.Pid));
+  EXPECT_FALSE(Running(b.Pid));
+}
+
+TEST_F(ProcessTest, NamesLongerThanTheKernelKeepsAreWhole) {
+  const std::string prog = Fake("AVeryLongProgramName.exe");
+  const auto r = Platform::StartProgram(prog, {}, dir_.string());
+  ASSERT_TRUE(r.Started()) << r.Error;
+  started_.push_back(r.Pid);
+  EXPECT_EQ(Platform::ProcessExeName(r.Pid), "AVeryLongProgramName.exe");
+  EXPECT_EQ(Platform::KillProcessesByName("averylongprogramname.exe"), 1);
+}
+
+TEST_F(ProcessTest, RefusesWhatIsNoExecutableFile) {
+  const struct {
+    std::string program;
+    std::string folder;
+    const char* error;
+  } cases[] = {
+      {(dir_ / "missing.exe").string(), dir_.string(), "No such file"},
+      {Fake("plain.exe", false), dir_.string(), "not an executable file"},
+      {dir_.string(), dir_.string(), "not an executable file"},
+      {Fake("ok.exe"), (dir_ / "nofolder").string(), "not a folder"},
+  };
+  for (const auto& c : cases) {
+    const auto r = Platform::StartProgram(c.program, {}, c.folder);
+    EXPECT_FALSE(r.Started()) << c.program;
+    EXPECT_NE(r.Error.find(c.error), std::string::npos) << r.Error;
+  }
+}
+
+TEST_F(ProcessTest, ArgumentsArePassedAsAListNeverThroughAShell) {
+  const fs::path p = dir_ / "args.exe";
+  std::ofstream(p) << "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > args.txt\n";
+  ::chmod(p.c_str(), 0755);
+  const auto r = Platform::StartProgram(p.string(), {"a b", "$(touch pwned)", ";"}, dir_.string());
+  ASSERT_TRUE(r.Started()) << r.Error;
+  for (int i = 0; i < 400 && !fs::exists(dir_ / "args.txt"); ++i) std::this_thread::sleep_for(5ms);
+  std::this_thread::sleep_for(20ms);
+  std::ifstream in(dir_ / "args.txt");
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "[a b]\n[$(touch pwned)]\n[;]\n");
+  EXPECT_FALSE(fs::exists(dir_ / "pwned"));
+}
+
+TEST_F(ProcessTest, TheReadyWaitIsBounded) {
+  // Busy from the start: never sleeps, so only the bound ends the wait.
+  const fs::path p = dir_ / "busy.exe";
+  std::ofstream(p) << "#!/bin/sh\nwhile :; do :; done\n";
+  ::chmod(p.c_str(), 0755);
+  const auto t0 = std::chrono::steady_clock::now();
+  const auto r = Platform::StartProgram(p.string(), {}, dir_.string(), 150ms);
+  const auto took = std::chrono::steady_clock::now() - t0;
+  ASSERT_TRUE(r.Started()) << r.Error;
+  started_.push_back(r.Pid);
+  EXPECT_EQ(r.Result, Platform::TStartResult::StillStarting);
+  EXPECT_GE(took, 150ms);
+  EXPECT_LT(took, 5s);
+}
+
+TEST_F(ProcessTest, AProgramThatEndsAtOnceIsReported) {
+  const fs::path p = dir_ / "quick.exe";
+  std::ofstream(p) << "#!/bin/sh\nexit 0\n";
+  ::chmod(p.c_str(), 0755);
+  const auto r = Platform::StartProgram(p.string(), {}, dir_.string(), 2000ms);
+  ASSERT_TRUE(r.Started()) << r.Error;
+  EXPECT_NE(r.Result, Platform::TStartResult::StillStarting);
+}
+
+}  // namespace
