@@ -165,14 +165,16 @@ std::vector<TProcessEntry> ListProcesses() {
   return out;
 }
 
-int KillProcessesByName(const std::string& name) {
-  if (name.empty()) return 0;
-  int stopped = 0;
+TKillResult KillProcessesByName(const std::string& name) {
+  TKillResult r;
+  if (name.empty()) return r;
   for (const auto& p : ListProcesses()) {
     if (!EqualNoCase(p.ExeName, name)) continue;
-    if (::kill(p.Pid, SIGKILL) == 0) ++stopped;
+    // ESRCH: it ended by itself meanwhile, which is what was asked.
+    if (::kill(p.Pid, SIGKILL) == 0 || errno == ESRCH) ++r.Stopped;
+    else ++r.Failed;
   }
-  return stopped;
+  return r;
 }
 
 }  // namespace Platform

@@ -46,9 +46,14 @@ std::vector<TProcessEntry> ListProcesses();
 // The executable name of one process; empty when it is gone or not readable.
 std::string ProcessExeName(pid_t pid);
 
+struct TKillResult {
+  int Stopped = 0;
+  int Failed = 0;  // found but could not be signalled
+};
+
 // Stops (SIGKILL) every process of the current user whose executable name equals name as
-// a whole, without regard to ASCII case. Returns how many were stopped; those that could
-// not be signalled are passed over.
-int KillProcessesByName(const std::string& name);
+// a whole, without regard to ASCII case. A name that holds a path never matches: processes
+// are named by their file name alone.
+TKillResult KillProcessesByName(const std::string& name);
 
 }  // namespace Platform

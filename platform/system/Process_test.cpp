@@ -58,9 +58,11 @@ TEST_F(ProcessTest, StartsInItsFolderAndIsFoundAndStoppedByNameInAnyCase) {
 
   EXPECT_EQ(Platform::ProcessExeName(a.Pid), "Quil20.exe");
   EXPECT_TRUE(Running(a.Pid));
-  EXPECT_EQ(Platform::KillProcessesByName("quil20.exe.bak"), 0);
-  EXPECT_EQ(Platform::KillProcessesByName("Quil20"), 0);  // the whole name, not a prefix
-  EXPECT_EQ(Platform::KillProcessesByName("QUIL20.EXE"), 2);  // both copies
+  EXPECT_EQ(Platform::KillProcessesByName("quil20.exe.bak").Stopped, 0);
+  EXPECT_EQ(Platform::KillProcessesByName("Quil20").Stopped, 0);  // the whole name, not a prefix
+  const auto killed = Platform::KillProcessesByName("QUIL20.EXE");
+  EXPECT_EQ(killed.Stopped, 2);  // both copies
+  EXPECT_EQ(killed.Failed, 0);
   for (int i = 0; i < 200 && (Running(a.Pid) || Running(b.Pid)); ++i) std::this_thread::sleep_for(5ms);
   EXPECT_FALSE(Running(a.Pid));
   EXPECT_FALSE(Running(b.Pid));
@@ -72,7 +74,8 @@ TEST_F(ProcessTest, NamesLongerThanTheKernelKeepsAreWhole) {
   ASSERT_TRUE(r.Started()) << r.Error;
   started_.push_back(r.Pid);
   EXPECT_EQ(Platform::ProcessExeName(r.Pid), "AVeryLongProgramName.exe");
-  EXPECT_EQ(Platform::KillProcessesByName("averylongprogramname.exe"), 1);
+  EXPECT_EQ(Platform::KillProcessesByName(prog).Stopped, 0);  // a path never names a process
+  EXPECT_EQ(Platform::KillProcessesByName("averylongprogramname.exe").Stopped, 1);
 }
 
 TEST_F(ProcessTest, RefusesWhatIsNoExecutableFile) {
