@@ -1,0 +1,225 @@
+#include "controls/agent/ClientAgent.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "controls/agent/Scrambler.h"
+#include "platform/registry/Registry.h"
+#include "platform/system/OtherWindows.h"
+#include "platform/system/Paths.h"
+#include "platform/system/Process.h"
+
+namespace relaykit {
+
+namespace {
+
+constexpr std::int16_t kShow = 5;  // SW_SHOW, what every start asks for
+const std::string kPlainVersion = "0408A";
+
+std::string PageKey(const std::string& r1, const std::string& r2) {
+  return "\\Software\\" + r1 + "\\" + r2;
+}
+
+// A key the page writes must lie below "\Software\": the part after it needs a level of
+// its own (the registry ignores empty levels, so "\Software\\" would be "\Software").
+void CheckPageKey(const std::string& below) {
+  for (const char c : below)
+    if (c != '\\' && c != '/') return;
+  throw std::runtime_error("the key \"\\Software\\" + below + "\" names no key below \\Software");
+}
+
+void CheckProgramName(const std::string& name) {
+  if (!Platform::IsPlainFileName(name) || name.find("..") != std::string::npos)
+    throw std::runtime_error("\"" + name + "\" is not a plain program name");
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::string TClientAgent::PrimingKey() {
+  std::string key;
+  if (const char* env = std::getenv("BADUK_AGENT_PRIMING_KEY"); env && *env) {
+    key = env;
+  } else {
+    TRegistry reg;
+    if (reg.OpenKey(kSettingsKey, false) && reg.ValueExists("AgentPrimingKey"))
+      key = reg.ReadString("AgentPrimingKey");
+    else
+      key = std::string(kDefaultPrimingKey);
+  }
+  if (!IsValidPrimingKey(key))
+    throw std::runtime_error("the agent's priming key setting must be 19 lowercase letters");
+  return key;
+}
+
+std::string TClientAgent::ConvertPassword(const std::string& text) const {
+  return TScrambler::ConvertPassword(text, PrimingKey());
+}
+
+void TClientAgent::RunProgram(const std::string& folder, std::int16_t /*showMode*/,
+                              const std::string& name) {
+  CheckProgramName(name);
+  const std::string dir = Platform::MapWindowsPath(folder);
+  struct stat st;
+  if (folder.empty() || dir.empty() || dir[0] != '/' || ::stat(dir.c_str(), &st) != 0 ||
+      !S_ISDIR(st.st_mode))
+    throw std::runtime_error("cannot start " + name + ".exe: the folder \"" + folder +
+                             "\" is not an existing absolute folder");
+  const std::string file = Platform::FindNameNoCase(dir, name + ".exe");
+  const auto r = Platform::StartProgram(dir + "/" + file, {}, dir, ReadyWait);
+  if (!r.Started()) throw std::runtime_error("cannot start " + name + ".exe: " + r.Error);
+}
+
+void TClientAgent::KillProcessByName(const std::string& name) {
+  const auto r = Platform::KillProcessesByName(name);
+  if (r.Failed > 0)
+    throw std::runtime_error("could not stop " + std::to_string(r.Failed) + " process(es) named \"" +
+                             name + "\"");
+}
+
+void TClientAgent::ExeQuilProg(const std::string& r1, const std::string& r2, const std::string& r3,
+                               const std::string& r4) {
+  TRegistry reg;
+  if (!reg.OpenKey(PageKey(r1, r2), false)) return;
+  const std::string folder = reg.ReadString(r3);
+  RunProgram(folder, kShow, r4);
+}
+
+std::int32_t TClientAgent::IsQuilInst(const std::string& r1, const std::string& r2,
+                                      const std::string& r3, const std::string& r4) {
+  TRegistry reg;
+  if (!reg.OpenKey(PageKey(r1, r2), false)) return 2;
+  CheckProgramName(r4);
+  const std::string path = reg.ReadString(r3) + "\\" + r4 + ".exe";
+  return IsRegularFile(Platform::MapWindowsPath(path)) ? 1 : 2;
+}
+
+void TClientAgent::GiboMsg(std::int32_t gibo) {
+  // No window: the message would go nowhere a page could see, so it is not posted.
+  if (const auto w = Platform::FindWindowByTitle(kGiboWindowTitle))
+    Platform::PostWindowMessage(w, kGiboMessage, gibo, 0);
+}
+
+void TClientAgent::ExeQuil2000() {
+  TRegistry reg;
+  if (!reg.OpenKey(kDirPathKey, false)) return;
+  const std::string folder = reg.ReadString("quilpath");
+  RunProgram(folder, kShow, "Quil2000");
+}
+
+void TClientAgent::GoFight() {
+  {
+    TRegistry reg;
+    if (reg.OpenKey(kLoginKey, false)) reg.WriteString("server", "7");
+  }
+  ExeQuil2000();
+}
+
+void TClientAgent::ExeTarn() {
+  TRegistry reg;
+  if (!reg.OpenKey(kTarnKey, false)) return;
+  const std::string folder = reg.ReadString("tarndir");
+  RunProgram(folder, kShow, "Brastell");
+}
+
+std::string TClientAgent::IsQuil2000() {
+  TRegistry reg;
+  return reg.OpenKey(kDirPathKey, false) ? "1" : "2";
+}
+
+std::string TClientAgent::IsTarn() {
+  TRegistry reg;
+  return reg.OpenKey(kTarnKey, false) ? "1" : "2";
+}
+
+void TClientAgent::KillQuil() {
+  KillProcessByName("Quil20.exe");
+  std::string folder;
+  {
+    TRegistry reg;
+    if (reg.OpenKey(kDirPathKey, false)) folder = reg.ReadString("quilpath");
+  }
+  KillProcessByName(folder + "\\quil20.exe");
+}
+
+void TClientAgent::KillQuilProg(const std::string& exename, const std::string& regdir,
+                                const std::string& regpath) {
+  KillProcessByName(exename);
+  std::string folder;
+  {
+    TRegistry reg;
+    if (reg.OpenKey("\\Software\\" + regdir, false)) folder = reg.ReadString(regpath);
+  }
+  KillProcessByName(folder + "\\" + exename);
+}
+
+void TClientAgent::SetRegSvr(const std::string& r1, const std::string& r2, const std::string& r3,
+                             const std::string& r4) {
+  CheckPageKey(r1 + "\\" + r2);
+  TRegistry reg;
+  if (!reg.OpenKey(PageKey(r1, r2), true)) return;
+  reg.WriteString(r3, r4);
+}
+
+void TClientAgent::SaveId(const std::string& sId) {
+  TRegistry reg;
+  if (!reg.OpenKey(kLoginKey, true)) return;
+  reg.WriteString("myname", sId);
+  reg.WriteString("mypass", "");
+  reg.WriteString("onsave", "0");
+  reg.WriteString("onsave1", "1");
+}
+
+void TClientAgent::SavePass(const std::string& sId, std::string& sPass) {
+  TRegistry reg;
+  if (!reg.OpenKey(kLoginKey, true)) return;
+  reg.WriteString("myname", sId);
+  if (reg.OpenKey(kVersionKey, false)) {
+    const std::string version = reg.ReadString("version");
+    if (!sPass.empty() && version != kPlainVersion) sPass = ConvertPassword(sPass);
+  }
+  if (!reg.OpenKey(kLoginKey, true)) return;
+  reg.WriteString("mypass", sPass);
+  reg.WriteString("onsave", "1");
+  reg.WriteString("onsave1", "1");
+}
+
+void TClientAgent::SaveNone() {
+  TRegistry reg;
+  if (!reg.OpenKey(kLoginKey, true)) return;
+  reg.WriteString("mypass", "");
+  reg.WriteString("onsave", "0");
+  reg.WriteString("onsave1", "0");
+}
+
+std::string TClientAgent::GetId() {
+  TRegistry reg;
+  if (!reg.OpenKey(kLoginKey, false)) return "";
+  return reg.ReadString("myname");
+}
+
+std::string TClientAgent::GetPass() {
+  TRegistry reg;
+  if (!reg.OpenKey(kLoginKey, false)) return "";
+  const std::string pass = reg.ReadString("mypass");
+  if (reg.OpenKey(kVersionKey, false)) {
+    const std::string version = reg.ReadString("version");
+    if (!pass.empty() && version != kPlainVersion) return ConvertPassword(pass);
+  }
+  return pass;
+}
+
+std::string TClientAgent::IsSave() {
+  TRegistry reg;
+  if (!reg.OpenKey(kLoginKey, false)) return "3";
+  if (reg.ReadString("onsave") == "1") return "1";
+  return reg.ReadString("onsave1") == "1" ? "2" : "3";
+}
+
+}  // namespace relaykit
