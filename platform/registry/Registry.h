@@ -95,8 +95,9 @@ LONG RegDeleteKey(HKEY key, const char* subKey);
 LONG RegDeleteTree(HKEY key, const char* subKey);
 
 // Subkeys in order of their names (ignoring case); values in the order they were first
-// written. cchName is in/out in bytes, without the terminating zero on return; a buffer too
-// small gives ERROR_MORE_DATA. An index past the end gives ERROR_NO_MORE_ITEMS.
+// written. cchName is in/out in bytes: the buffer's size, then the name's length without
+// its terminating zero; a buffer too small gives ERROR_MORE_DATA with the size needed
+// (zero included). An index past the end gives ERROR_NO_MORE_ITEMS.
 LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* cchName);
 LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD* type, BYTE* data,
                   DWORD* cbData);
@@ -113,8 +114,10 @@ void RegCloseDatabase();
 //   "Name"="text with \" and \\ escaped"
 //   "Count"=dword:0000001e
 //   "Path"=hex(2):25,00,41,00,00,00        (UTF-16LE with its terminating zero)
-// The text is UTF-8. [-KEY] deletes a key, "Name"=- a value. keyPath starts with the root's
-// full name ("HKEY_CURRENT_USER\Software\Key"); the export holds that key and all below it.
+// The text is UTF-8, and so is keyPath (not code page 949: it comes from files and command
+// lines). [-KEY] deletes a key, "Name"=- a value. keyPath starts with the root's name
+// ("HKEY_CURRENT_USER\Software\Key", or HKCU/HKCR); the export holds that key and all below
+// it. An import is one transaction: all of it is written or nothing.
 // Both throw ERegistryException: an export of a missing key, an import that does not parse
 // (nothing is written then; the message gives the line).
 std::string RegExportText(const std::string& keyPath);
