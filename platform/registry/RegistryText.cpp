@@ -205,7 +205,8 @@ std::vector<Op> Parse(std::string_view text) {
       std::string hex(rest.substr(7));
       while (!hex.empty() && hex.back() == '\\') {
         hex.pop_back();
-        if (++n >= lines.size()) ParseError(lineNo, "hex data cut short");
+        if (++n >= lines.size() || TrimLeft(lines[n]).empty())
+          ParseError(lineNo, "hex data cut short");
         hex += TrimLeft(lines[n]);
       }
       std::string bytes;
@@ -217,7 +218,8 @@ std::vector<Op> Parse(std::string_view text) {
         bytes.push_back(static_cast<char>(HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1])));
         i += 2;
         while (i < hex.size() && (hex[i] == ' ' || hex[i] == '\t')) ++i;
-        if (i < hex.size() && hex[i++] != ',') ParseError(lineNo, "bad hex data");
+        if (i < hex.size() && (hex[i++] != ',' || i == hex.size()))
+          ParseError(lineNo, "bad hex data");
       }
       if (bytes.size() % 2) ParseError(lineNo, "hex text of an odd length");
       std::u16string u;
