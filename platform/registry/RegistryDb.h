@@ -1,0 +1,102 @@
+#pragma once
+// The registry's storage, inside the platform library only: keys and values in SQLite, all
+// names and texts UTF-8. Registry.cpp puts handles and code page 949 on top, RegistryText.cpp
+// the text export and import.
+//
+// Tables:
+//   keys(id, parent, name, folded)        one row a key; the roots are ids 1 and 2, parent 0
+//   vals(key, name, folded, type, data)   data is TEXT for strings, INTEGER for REG_DWORD
+// "folded" is the name with ASCII letters in lower case; it carries the uniqueness, so names
+// compare without regard to case while "name" keeps the first spelling.
+//
+// Every call needs the lock (LockRegistry) held for its whole use of the database; Txn
+// groups statements into one IMMEDIATE transaction, rolled back unless committed.
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace regdb {
+
+using KeyId = std::int64_t;
+constexpr KeyId kClassesRoot = 1;
+constexpr KeyId kCurrentUser = 2;
+
+// A failure of the database itself (cannot open, busy past the time-out, disk full).
+class DbError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Value {
+  std::string name;
+  std::uint32_t type = 0;
+  std::string text;          // REG_SZ, REG_EXPAND_SZ
+  std::uint32_t number = 0;  // REG_DWORD
+};
+
+std::string Fold(std::string_view name);
+// Splits a key path at "\", dropping empty parts.
+std::vector<std::string> SplitPath(std::string_view path);
+
+std::unique_lock<std::recursive_mutex> LockRegistry();
+
+class Db {
+ public:
+  // The process's database, opened on first use (the lock must be held). Throws DbError.
+  static Db& Get();
+  // Closes the process's database (the lock must be held).
+  static void Close();
+  ~Db();
+
+  bool KeyExists(KeyId id);
+  std::optional<KeyId> Child(KeyId parent, std::string_view name);
+  // The key's stored name (empty for the roots).
+  std::string Name(KeyId id);
+  std::optional<KeyId> Find(KeyId base, const std::vector<std::string>& parts);
+  // Creates what is missing of parts below base; *created tells whether the last one was new.
+  KeyId Create(KeyId base, const std::vector<std::string>& parts, bool* created);
+  bool HasSubkeys(KeyId id);
+  // Deletes the key's subkeys and values, and the key itself unless keepSelf.
+  void DeleteTree(KeyId id, bool keepSelf);
+  std::vector<std::pair<KeyId, std::string>> Subkeys(KeyId id);  // ordered by folded name
+  std::optional<std::string> SubkeyAt(KeyId id, std::int64_t index);
+
+  std::optional<Value> GetValue(KeyId key, std::string_view name);
+  void SetValue(KeyId key, const Value& v);
+  bool DeleteValue(KeyId key, std::string_view name);
+  std::vector<Value> Values(KeyId key);  // in the order first written
+  std::optional<Value> ValueAt(KeyId key, std::int64_t index);
+
+  // One IMMEDIATE transaction over the statements issued while it lives.
+  class Txn {
+   public:
+    explicit Txn(Db& db);
+    ~Txn();
+    void Commit();
+    Txn(const Txn&) = delete;
+    Txn& operator=(const Txn&) = delete;
+
+   private:
+    Db& db_;
+    bool done_ = false;
+  };
+
+ private:
+  explicit Db(const std::string& path);
+  sqlite3_stmt* Prepare(const char* sql);
+  void Exec(const char* sql);
+  [[noreturn]] void Fail(const char* what);
+
+  sqlite3* db_ = nullptr;
+  std::vector<std::pair<const char*, sqlite3_stmt*>> stmts_;
+};
+
+}  // namespace regdb

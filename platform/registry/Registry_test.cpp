@@ -1,0 +1,407 @@
+// The flat registry functions and TRegistry on a private database.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "platform/registry/RegistryTestSupport.h"
+#include "platform/text/CodePage.h"
+
+namespace {
+
+// Reads a value through the flat functions: its type and bytes, or the error.
+struct Read {
+  LONG result;
+  DWORD type;
+  std::string bytes;
+};
+
+Read Query(HKEY key, const char* name) {
+  Read r{ERROR_SUCCESS, REG_NONE, {}};
+  DWORD size = 0;
+  r.result = RegQueryValueEx(key, name, &r.type, nullptr, &size);
+  if (r.result != ERROR_SUCCESS) return r;
+  r.bytes.assign(size, '\0');
+  r.result = RegQueryValueEx(key, name, &r.type, reinterpret_cast<BYTE*>(r.bytes.data()), &size);
+  r.bytes.resize(size);
+  return r;
+}
+
+HKEY Open(const char* path, REGSAM access = KEY_ALL_ACCESS) {
+  HKEY h = 0;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, path, access, &h), ERROR_SUCCESS) << path;
+  return h;
+}
+
+TEST(RegistryPath, ChosenFromTheEnvironment) {
+  struct Case {
+    const char* registry;
+    const char* xdg;
+    const char* home;
+    const char* expected;
+  } cases[] = {
+      {"/x/r.db", "/data", "/home/u", "/x/r.db"},
+      {"", "/data", "/home/u", "/data/baduk/registry.db"},
+      {nullptr, "/data", "/home/u", "/data/baduk/registry.db"},
+      {nullptr, "", "/home/u", "/home/u/.local/share/baduk/registry.db"},
+      {nullptr, nullptr, "/home/u", "/home/u/.local/share/baduk/registry.db"},
+  };
+  auto set = [](const char* name, const char* v) {
+    if (v)
+      setenv(name, v, 1);
+    else
+      unsetenv(name);
+  };
+  std::string saved[3];
+  const char* names[3] = {"BADUK_REGISTRY", "XDG_DATA_HOME", "HOME"};
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* v = getenv(names[i]);
+    had[i] = v != nullptr;
+    if (v) saved[i] = v;
+  }
+  for (const auto& c : cases) {
+    set("BADUK_REGISTRY", c.registry);
+    set("XDG_DATA_HOME", c.xdg);
+    set("HOME", c.home);
+    EXPECT_EQ(RegDatabasePath(), c.expected) << (c.registry ? c.registry : "(unset)");
+  }
+  for (int i = 0; i < 3; ++i) set(names[i], had[i] ? saved[i].c_str() : nullptr);
+}
+
+TEST_F(RegistryTest, CreateMakesMissingParentsOpenDoesNot) {
+  HKEY h = 0;
+  DWORD disp = 0;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\A\\B", KEY_READ, &h),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(h, 0u);
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\A\\B", KEY_ALL_ACCESS, &h, &disp),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disp, REG_CREATED_NEW_KEY);
+  RegCloseKey(h);
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "\\Software\\A\\B\\", KEY_ALL_ACCESS, &h, &disp),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disp, REG_OPENED_EXISTING_KEY);
+  RegCloseKey(h);
+
+  struct Case {
+    HKEY root;
+    const char* path;
+    LONG expected;
+  } cases[] = {
+      {HKEY_CURRENT_USER, "Software", ERROR_SUCCESS},
+      {HKEY_CURRENT_USER, "Software\\A", ERROR_SUCCESS},
+      {HKEY_CURRENT_USER, "SOFTWARE\\a\\b", ERROR_SUCCESS},
+      {HKEY_CURRENT_USER, "Software\\\\A\\\\B", ERROR_SUCCESS},
+      {HKEY_CURRENT_USER, "Software\\B", ERROR_FILE_NOT_FOUND},
+      {HKEY_CLASSES_ROOT, "Software", ERROR_FILE_NOT_FOUND},  // the roots are apart
+      {0x1234, "Software", ERROR_INVALID_HANDLE},
+  };
+  for (const auto& c : cases) {
+    HKEY k = 0;
+    EXPECT_EQ(RegOpenKeyEx(c.root, c.path, KEY_READ, &k), c.expected) << c.path;
+    if (k) RegCloseKey(k);
+  }
+}
+
+TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
+  Put("Software\\MixedCase", "ProxyServer", REG_SZ, "host:8080");
+  Put("SOFTWARE\\mixedcase", "PROXYSERVER", REG_SZ, "other:3128");
+  HKEY h = Open("software\\MIXEDCASE");
+  Read r = Query(h, "proxyserver");
+  EXPECT_EQ(r.result, ERROR_SUCCESS);
+  EXPECT_EQ(r.bytes, std::string("other:3128", 11));  // the later write wins, zero included
+  char name[64];
+  DWORD n = sizeof name;
+  ASSERT_EQ(RegEnumValue(h, 0, name, &n, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(std::string(name, n), "ProxyServer");
+  n = sizeof name;
+  EXPECT_EQ(RegEnumValue(h, 1, name, &n, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+  RegCloseKey(h);
+  h = Open("");
+  n = sizeof name;
+  ASSERT_EQ(RegEnumKeyEx(h, 0, name, &n), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "Software");
+  RegCloseKey(h);
+  h = Open("Software");
+  n = sizeof name;
+  ASSERT_EQ(RegEnumKeyEx(h, 0, name, &n), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "MixedCase");
+  RegCloseKey(h);
+}
+
+TEST_F(RegistryTest, ValueTypesAndSizes) {
+  Put("K", "s", REG_SZ, "abc");
+  Put("K", "e", REG_EXPAND_SZ, "%HOME%\\x");
+  Put("K", "", REG_SZ, "default");
+  PutDword("K", "d", 0x0102031E);
+  HKEY h = Open("K");
+  struct Case {
+    const char* name;
+    DWORD type;
+    std::string bytes;
+  } cases[] = {
+      {"s", REG_SZ, std::string("abc\0", 4)},
+      {"e", REG_EXPAND_SZ, std::string("%HOME%\\x\0", 9)},
+      {"d", REG_DWORD, std::string("\x1E\x03\x02\x01", 4)},
+      {"", REG_SZ, std::string("default\0", 8)},
+      {nullptr, REG_SZ, std::string("default\0", 8)},  // null names the default value too
+  };
+  for (const auto& c : cases) {
+    Read r = Query(h, c.name);
+    EXPECT_EQ(r.result, ERROR_SUCCESS) << (c.name ? c.name : "(null)");
+    EXPECT_EQ(r.type, c.type) << (c.name ? c.name : "(null)");
+    EXPECT_EQ(r.bytes, c.bytes) << (c.name ? c.name : "(null)");
+  }
+  // A buffer one byte short: nothing copied, the size needed returned.
+  char buf[4] = {'x', 'x', 'x', 'x'};
+  DWORD size = 3;
+  EXPECT_EQ(RegQueryValueEx(h, "s", nullptr, reinterpret_cast<BYTE*>(buf), &size),
+            ERROR_MORE_DATA);
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(buf[0], 'x');
+  EXPECT_EQ(Query(h, "missing").result, ERROR_FILE_NOT_FOUND);
+  // Data past the first zero is not part of a string.
+  const char twoParts[] = "one\0two";
+  ASSERT_EQ(RegSetValueEx(h, "cut", REG_SZ, reinterpret_cast<const BYTE*>(twoParts), 8),
+            ERROR_SUCCESS);
+  EXPECT_EQ(Query(h, "cut").bytes, std::string("one\0", 4));
+  RegCloseKey(h);
+}
+
+TEST_F(RegistryTest, BadWritesAreRefusedAndChangeNothing) {
+  Put("K", "v", REG_SZ, "kept");
+  HKEY h = Open("K");
+  HKEY ro = Open("K", KEY_READ);
+  const BYTE three[3] = {1, 2, 3};
+  const BYTE dword[4] = {1, 0, 0, 0};
+  const char badCp949[] = "a\x80z";  // not a code page 949 text
+  struct Case {
+    const char* what;
+    HKEY key;
+    const char* name;
+    DWORD type;
+    const BYTE* data;
+    DWORD size;
+    LONG expected;
+  } cases[] = {
+      {"binary type", h, "v", REG_BINARY, three, 3, ERROR_INVALID_PARAMETER},
+      {"unknown type", h, "v", 77, three, 3, ERROR_INVALID_PARAMETER},
+      {"dword of 3 bytes", h, "v", REG_DWORD, three, 3, ERROR_INVALID_PARAMETER},
+      {"dword without data", h, "v", REG_DWORD, nullptr, 4, ERROR_INVALID_PARAMETER},
+      {"string bytes not cp949", h, "v", REG_SZ, reinterpret_cast<const BYTE*>(badCp949), 4,
+       ERROR_INVALID_PARAMETER},
+      {"name not cp949", h, badCp949, REG_DWORD, dword, 4, ERROR_INVALID_PARAMETER},
+      {"read-only handle", ro, "v", REG_DWORD, dword, 4, ERROR_ACCESS_DENIED},
+      {"closed handle", 999999, "v", REG_DWORD, dword, 4, ERROR_INVALID_HANDLE},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RegSetValueEx(c.key, c.name, c.type, c.data, c.size), c.expected) << c.what;
+    Read r = Query(h, "v");
+    EXPECT_EQ(r.type, REG_SZ) << c.what;
+    EXPECT_EQ(r.bytes, std::string("kept\0", 5)) << c.what;
+  }
+  EXPECT_EQ(RegDeleteValue(ro, "v"), ERROR_ACCESS_DENIED);
+  HKEY sub = 0;
+  EXPECT_EQ(RegCreateKeyEx(ro, "New", KEY_ALL_ACCESS, &sub, nullptr), ERROR_ACCESS_DENIED);
+  std::string longName(256, 'n');
+  EXPECT_EQ(RegCreateKeyEx(h, longName.c_str(), KEY_ALL_ACCESS, &sub, nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegDeleteValue(h, "missing"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteValue(h, "V"), ERROR_SUCCESS);
+  EXPECT_EQ(Query(h, "v").result, ERROR_FILE_NOT_FOUND);
+  RegCloseKey(ro);
+  RegCloseKey(h);
+  EXPECT_EQ(RegCloseKey(h), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryTest, DeleteKeyAndTree) {
+  Put("Top\\Mid\\Leaf", "x", REG_SZ, "1");
+  Put("Top\\Mid", "y", REG_SZ, "2");
+  Put("Top\\Other", "z", REG_SZ, "3");
+  HKEY leaf = Open("Top\\Mid\\Leaf");
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Top\\Mid"), ERROR_ACCESS_DENIED);  // has subkeys
+  EXPECT_EQ(RegDeleteTree(HKEY_CURRENT_USER, "top\\mid"), ERROR_SUCCESS);
+  // The open handle's key is gone; every use says so.
+  EXPECT_EQ(Query(leaf, "x").result, ERROR_KEY_DELETED);
+  char c = '1';
+  EXPECT_EQ(RegSetValueEx(leaf, "x", REG_SZ, reinterpret_cast<const BYTE*>(&c), 1),
+            ERROR_KEY_DELETED);
+  RegCloseKey(leaf);
+  HKEY h = 0;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Top\\Mid\\Leaf", KEY_READ, &h), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Top\\Mid", KEY_READ, &h), ERROR_FILE_NOT_FOUND);
+  // Created again, the key is empty: its old values went with it.
+  Put("Top\\Mid", "new", REG_SZ, "n");
+  h = Open("Top\\Mid");
+  EXPECT_EQ(Query(h, "y").result, ERROR_FILE_NOT_FOUND);
+  RegCloseKey(h);
+  h = Open("Top\\Other");
+  EXPECT_EQ(Query(h, "z").bytes, std::string("3\0", 2));
+  RegCloseKey(h);
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Top\\Other"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Top\\Other"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteTree(HKEY_CURRENT_USER, nullptr), ERROR_SUCCESS);  // empties the root
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Top", KEY_READ, &h), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, ""), ERROR_ACCESS_DENIED);  // the root stays
+}
+
+TEST_F(RegistryTest, EnumerationOrder) {
+  for (const char* k : {"b", "C", "a"}) {
+    HKEY h = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, (std::string("E\\") + k).c_str(), KEY_ALL_ACCESS,
+                             &h, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+  }
+  for (const char* v : {"zeta", "Alpha", "mid"}) Put("E", v, REG_SZ, v);
+  HKEY h = Open("E");
+  std::vector<std::string> keys, values;
+  char name[8];
+  DWORD n;
+  for (DWORD i = 0; n = sizeof name, RegEnumKeyEx(h, i, name, &n) == ERROR_SUCCESS; ++i)
+    keys.emplace_back(name, n);
+  for (DWORD i = 0; n = sizeof name,
+                    RegEnumValue(h, i, name, &n, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+       ++i)
+    values.emplace_back(name, n);
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "C"}));
+  EXPECT_EQ(values, (std::vector<std::string>{"zeta", "Alpha", "mid"}));
+  // A name that does not fit: the room needed, zero included.
+  n = 3;
+  EXPECT_EQ(RegEnumValue(h, 0, name, &n, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  EXPECT_EQ(n, 5u);
+  RegCloseKey(h);
+}
+
+TEST_F(RegistryTest, ValuesSurviveClosingAndReopeningTheDatabase) {
+  const std::string korean = Utf8ToCp949("인터넷 설정");
+  const std::string data = Utf8ToCp949("설정 값");
+  Put(("Software\\" + korean).c_str(), korean.c_str(), REG_SZ, data);
+  RegCloseDatabase();
+  HKEY h = Open(("software\\" + korean).c_str());
+  Read r = Query(h, korean.c_str());
+  EXPECT_EQ(r.bytes, data + std::string(1, '\0'));
+  RegCloseKey(h);
+}
+
+// ---- TRegistry ----
+
+TEST_F(RegistryTest, RegistryErrorTexts) {
+  Put("Software\\T", "str", REG_SZ, "text");
+  Put("Software\\T", "exp", REG_EXPAND_SZ, "%X%");
+  PutDword("Software\\T", "num", 30);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\T", false));
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    const char* message;
+  } cases[] = {
+      {"string of a dword", [&] { reg.ReadString("num"); }, "Invalid data type for 'num'"},
+      {"integer of a string", [&] { reg.ReadInteger("str"); }, "Invalid data type for 'str'"},
+      {"integer of an expand string", [&] { reg.ReadInteger("exp"); },
+       "Invalid data type for 'exp'"},
+      {"bool of a string", [&] { reg.ReadBool("str"); }, "Invalid data type for 'str'"},
+      {"missing integer", [&] { reg.ReadInteger("none"); }, "Failed to get data for 'none'"},
+      {"missing bool", [&] { reg.ReadBool("none"); }, "Failed to get data for 'none'"},
+      {"string not cp949", [&] { reg.WriteString("bad", "a\x80"); },
+       "Failed to set data for 'bad'"},
+      {"string with a zero", [&] { reg.WriteString("z", std::string("a\0b", 3)); },
+       "Failed to set data for 'z'"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.what << ": no exception";
+    } catch (const ERegistryException& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.what;
+    }
+  }
+  EXPECT_FALSE(reg.ValueExists("bad"));
+  EXPECT_EQ(reg.ReadString("none"), "");  // a missing string is the empty text
+  EXPECT_EQ(reg.ReadString("exp"), "%X%");
+  EXPECT_EQ(reg.ReadInteger("num"), 30);
+  // A read-only key refuses every write with the write text.
+  TRegistry ro;
+  ASSERT_TRUE(ro.OpenKeyReadOnly("\\Software\\T"));
+  EXPECT_EQ(ro.ReadString("str"), "text");
+  try {
+    ro.WriteInteger("num", 1);
+    ADD_FAILURE() << "write through a read-only key";
+  } catch (const ERegistryException& e) {
+    EXPECT_STREQ(e.what(), "Failed to set data for 'num'");
+  }
+  EXPECT_EQ(reg.ReadInteger("num"), 30);
+}
+
+TEST_F(RegistryTest, RegistryWritesAndReadsEachType) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\W", true));
+  reg.WriteString("s", "plain");
+  reg.WriteExpandString("e", "%PATH%");
+  reg.WriteInteger("i", -2);
+  reg.WriteBool("t", true);
+  reg.WriteBool("f", false);
+  EXPECT_EQ(reg.ReadString("s"), "plain");
+  EXPECT_EQ(reg.ReadString("e"), "%PATH%");
+  EXPECT_EQ(reg.ReadInteger("i"), -2);
+  EXPECT_TRUE(reg.ReadBool("t"));
+  EXPECT_FALSE(reg.ReadBool("f"));
+  EXPECT_EQ(reg.GetDataType("s"), TRegDataType::rdString);
+  EXPECT_EQ(reg.GetDataType("e"), TRegDataType::rdExpandString);
+  EXPECT_EQ(reg.GetDataType("i"), TRegDataType::rdInteger);
+  EXPECT_EQ(reg.GetDataType("none"), TRegDataType::rdUnknown);
+  EXPECT_EQ(reg.GetValueNames(), (std::vector<std::string>{"s", "e", "i", "t", "f"}));
+  // Stored as the flat functions see them.
+  HKEY h = Open("Software\\W");
+  EXPECT_EQ(Query(h, "i").bytes, std::string("\xFE\xFF\xFF\xFF", 4));
+  EXPECT_EQ(Query(h, "t").bytes, std::string("\x01\0\0\0", 4));
+  EXPECT_EQ(Query(h, "e").type, REG_EXPAND_SZ);
+  RegCloseKey(h);
+  EXPECT_TRUE(reg.DeleteValue("S"));
+  EXPECT_FALSE(reg.DeleteValue("s"));
+  EXPECT_FALSE(reg.ValueExists("s"));
+}
+
+TEST_F(RegistryTest, RegistryOpenRules) {
+  TRegistry reg;
+  EXPECT_EQ(reg.RootKey(), HKEY_CURRENT_USER);
+  EXPECT_FALSE(reg.OpenKey("\\Software\\Quil\\Login Info", false));
+  EXPECT_EQ(reg.CurrentKey(), 0u);
+  // Create makes both missing levels.
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Quil\\Login Info", true));
+  EXPECT_EQ(reg.CurrentPath(), "Software\\Quil\\Login Info");
+  reg.WriteString("myname", "kim");
+  // A failed open leaves the previous key current.
+  EXPECT_FALSE(reg.OpenKey("\\Software\\Missing", false));
+  EXPECT_EQ(reg.CurrentPath(), "Software\\Quil\\Login Info");
+  EXPECT_EQ(reg.ReadString("myname"), "kim");
+  // A relative path goes below the open key.
+  ASSERT_TRUE(reg.OpenKey("Sub", true));
+  EXPECT_EQ(reg.CurrentPath(), "Software\\Quil\\Login Info\\Sub");
+  ASSERT_TRUE(reg.OpenKey("\\software\\quil", false));
+  EXPECT_EQ(reg.CurrentPath(), "software\\quil");
+  EXPECT_TRUE(reg.KeyExists("Login Info\\SUB"));
+  EXPECT_TRUE(reg.KeyExists("\\Software"));
+  EXPECT_FALSE(reg.KeyExists("Nothing"));
+  EXPECT_EQ(reg.GetKeyNames(), (std::vector<std::string>{"Login Info"}));
+  EXPECT_FALSE(reg.DeleteKey(""));  // never the open key's contents by an empty name
+  EXPECT_TRUE(reg.KeyExists("Login Info"));
+  EXPECT_TRUE(reg.DeleteKey("Login Info"));  // with its subkey and values
+  EXPECT_FALSE(reg.KeyExists("\\Software\\Quil\\Login Info\\Sub"));
+  EXPECT_FALSE(reg.DeleteKey("Login Info"));
+  reg.CloseKey();
+  EXPECT_EQ(reg.CurrentPath(), "");
+  // The other root is another tree.
+  reg.SetRootKey(HKEY_CLASSES_ROOT);
+  EXPECT_FALSE(reg.KeyExists("\\Software"));
+  ASSERT_TRUE(reg.OpenKey("CLSID\\{ABC}", true));
+  reg.WriteString("", "A Control");
+  TRegistry other;
+  other.SetRootKey(HKEY_CLASSES_ROOT);
+  ASSERT_TRUE(other.OpenKeyReadOnly("clsid\\{abc}"));
+  EXPECT_EQ(other.ReadString(""), "A Control");
+}
+
+}  // namespace
