@@ -222,7 +222,8 @@ void TQuilGoPB::DrawCoordinates() {
   f->SetColor(coordColor_);
   canvas_->Brush->Style = bsClear;
   for (int i = 0; i < lines_; ++i) {
-    const std::string row = (i + 1 < 10 ? " " : "") + std::to_string(i + 1);
+    std::string row = i + 1 < 10 ? " " : "";
+    row += std::to_string(i + 1);
     canvas_->TextOut(B + 4, i * c + (c - canvas_->TextHeight(row)) / 2 + 1, row);
     const std::string col(1, static_cast<char>(65 + i));
     canvas_->TextOut(i * c + (c - canvas_->TextWidth(col)) / 2 + 3, B + 6, col);

@@ -14,7 +14,10 @@ std::string Shown(std::string_view text) {
   std::size_t n = 0;
   while (n < text.size() && n < 40) n += IsCp949LeadByte(static_cast<unsigned char>(text[n])) ? 2 : 1;
   if (n > 40) n -= 2;
-  return "\"" + std::string(text.substr(0, n)) + (n < text.size() ? "...\"" : "\"");
+  std::string out = "\"";
+  out.append(text.substr(0, n));
+  out += n < text.size() ? "...\"" : "\"";
+  return out;
 }
 
 }  // namespace

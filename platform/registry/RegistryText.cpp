@@ -138,7 +138,10 @@ std::vector<Op> Parse(std::string_view text) {
   }
   std::vector<Op> ops;
   bool header = false;
-  std::optional<Op> key;  // the key that value lines belong to
+  // The key that value lines belong to (a flag beside a plain Op: gcc 12 at -O3 reports the
+  // optional's copy as uninitialised).
+  Op key{};
+  bool haveKey = false;
   for (std::size_t n = 0; n < lines.size(); ++n) {
     std::size_t lineNo = n + 1;
     std::string_view line = TrimLeft(lines[n]);
@@ -163,12 +166,12 @@ std::vector<Op> Parse(std::string_view text) {
       if (remove && parts.empty()) ParseError(lineNo, "a root key cannot be deleted");
       Op op{remove ? Op::DeleteKey : Op::CreateKey, *root, parts, {}};
       ops.push_back(op);
-      key.reset();
-      if (!remove) key = op;
+      haveKey = !remove;
+      if (haveKey) key = op;
       continue;
     }
-    if (!key) ParseError(lineNo, "value outside a key");
-    Op op = *key;
+    if (!haveKey) ParseError(lineNo, "value outside a key");
+    Op op = key;
     std::string_view rest = line;
     if (rest[0] == '@') {
       rest.remove_prefix(1);
@@ -256,7 +259,8 @@ std::string RegExportText(const std::string& keyPath) {
       id = *c;
       path += "\\" + db.Name(id);
     }
-    std::string out = std::string(kHeader) + "\n";
+    std::string out(kHeader);
+    out += '\n';
     ExportKey(db, id, path, out);
     return out;
   } catch (const regdb::DbError& e) {

@@ -75,7 +75,7 @@ std::string FindNameNoCase(const std::string& folder, const std::string& name) {
 }
 
 std::string MapWindowsPath(std::string_view p) {
-  if (!p.empty() && p[0] == '/') return std::string(p);
+  if (!p.empty() && p[0] == '/') return Join("/", Components(p));
   if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
     std::string root = *DriveRoot(p[0]);
     return Join(root, Components(p.substr(2)));

@@ -7,7 +7,8 @@
 //     folder named by the environment variable BADUK_DRIVE_X (X in upper case) when it is
 //     set, else $XDG_DATA_HOME/baduk/drive_x (~/.local/share when XDG_DATA_HOME is unset).
 //   - "\a\b" (rooted, no drive) -> the root of drive C, then a/b.
-//   - "/a/b" (already a Linux path, as a Linux installer writes it) stays as it is.
+//   - "/a/b" (already a Linux path, as a Linux installer writes it) stays rooted at "/";
+//     a Windows-style join onto it ("/a/b" + "\\" + "x.exe") separates there too.
 //   - a relative path stays relative.
 // Backslashes and slashes both separate; empty and "." components are dropped. Each
 // component is looked up in its folder without regard to ASCII letter case when the exact

@@ -44,7 +44,8 @@ TEST_F(PathsTest, WindowsPathsMapUnderTheDriveRoots) {
       {"c:/program files//./quil2000/", c + "/Program Files/Quil2000"},
       {"\\velmar.sgf", c + "/velmar.sgf"},
       {"D:\\a\\..\\b", d + "/a/../b"},
-      {"/home/user/quil", "/home/user/quil"},
+      {"/nonexistent/user/quil", "/nonexistent/user/quil"},
+      {"/nonexistent/quil\\Quil20.exe", "/nonexistent/quil/Quil20.exe"},
       {"rel\\name.ngf", "rel/name.ngf"},
   };
   for (const auto& t : cases) EXPECT_EQ(Platform::MapWindowsPath(t.in), t.out) << t.in;
