@@ -1,0 +1,165 @@
+#include "service/SampleService.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <stdexcept>
+
+#include "service/SampleLectures.h"
+
+namespace sample {
+
+namespace {
+
+constexpr const char* kLecturePrefix = "/userlt/";
+constexpr const char* kTextType = "text/plain; charset=euc-kr";
+
+std::string ErrorPage(int status, const std::string& what) {
+  return "<html><body><h1>" + std::to_string(status) + "</h1><p>" + what + "</p></body></html>";
+}
+
+}  // namespace
+
+struct TSampleService::Impl {
+  httplib::Server server;
+  std::thread thread;
+  mutable std::mutex mutex;
+  std::map<std::string, std::string> files;
+  std::vector<TRequestRecord> log;
+  // Wakes stalled replies when the service stops.
+  std::condition_variable stopped;
+  bool stopping = false;
+
+  void Record(TRequestRecord r) {
+    std::lock_guard<std::mutex> lock(mutex);
+    log.push_back(std::move(r));
+  }
+
+  void Handle(const httplib::Request& req, httplib::Response& res) {
+    TRequestRecord rec;
+    rec.Method = req.method;
+    rec.Target = req.target;
+    std::string path = req.path;
+    // An absolute-form target is what a proxy receives: strip scheme and authority.
+    if (path.rfind("http://", 0) == 0) {
+      rec.Proxied = true;
+      const std::size_t slash = path.find('/', 7);
+      path = slash == std::string::npos ? "/" : path.substr(slash);
+    }
+    rec.Path = path;
+
+    std::string name;
+    if (path.rfind(kLecturePrefix, 0) == 0) name = path.substr(std::string(kLecturePrefix).size());
+    rec.Status = Serve(name, res);
+    Record(std::move(rec));
+  }
+
+  int Serve(const std::string& name, httplib::Response& res) {
+    if (name == "fault-500.ctf") {
+      res.status = 500;
+      res.set_content(ErrorPage(500, "the service failed"), "text/html");
+      return 500;
+    }
+    if (name == "fault-cutoff.ctf") {
+      const std::string text = MakeLecture(3, 20, 19);
+      // Announces the whole text, sends a third, then drops the connection.
+      res.set_content_provider(text.size(), kTextType,
+                               [text](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 if (offset > 0) return false;
+                                 sink.write(text.data(), text.size() / 3);
+                                 return true;
+                               });
+      return 200;
+    }
+    if (name == "fault-slow.ctf" || name == "fault-stalled.ctf") {
+      const bool stall = name == "fault-stalled.ctf";
+      auto text = std::make_shared<std::string>(MakeLecture(2, 30, 19));
+      auto piece = std::make_shared<int>(0);
+      res.set_content_provider(
+          text->size(), kTextType,
+          [this, text, piece, stall](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            const std::size_t size = text->size() / 10 + 1;
+            if (*piece > 0) {
+              std::unique_lock<std::mutex> lock(mutex);
+              // A stalled reply waits for the stop; a slow one 50 ms a piece.
+              if (stall) stopped.wait(lock, [this] { return stopping; });
+              else stopped.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping; });
+              if (stopping) return false;
+            }
+            ++*piece;
+            const std::size_t n = std::min(size, text->size() - offset);
+            sink.write(text->data() + offset, n);
+            return true;
+          });
+      return 200;
+    }
+    std::string body;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      const auto it = files.find(name);
+      if (it == files.end() || name.empty()) {
+        res.status = 404;
+        res.set_content(ErrorPage(404, "no such lecture"), "text/html");
+        return 404;
+      }
+      body = it->second;
+    }
+    res.set_content(body, kTextType);
+    return 200;
+  }
+};
+
+TSampleService::TSampleService() : impl_(std::make_unique<Impl>()) {
+  for (auto& f : SampleLectures()) impl_->files[f.Name] = std::move(f.Text);
+  impl_->server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    impl_->Handle(req, res);
+  });
+  impl_->server.set_keep_alive_max_count(100);
+}
+
+TSampleService::~TSampleService() { Stop(); }
+
+void TSampleService::Start(int port) {
+  if (impl_->thread.joinable()) throw std::runtime_error("the sample service runs already");
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->stopping = false;
+  }
+  if (port == 0) port = impl_->server.bind_to_any_port("127.0.0.1");
+  else if (!impl_->server.bind_to_port("127.0.0.1", port)) port = -1;
+  if (port <= 0) throw std::runtime_error("the sample service cannot listen on 127.0.0.1");
+  port_ = port;
+  impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+}
+
+void TSampleService::Stop() {
+  if (!impl_->thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  impl_->stopped.notify_all();
+  impl_->server.stop();
+  impl_->thread.join();
+}
+
+std::string TSampleService::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void TSampleService::SetLecture(const std::string& name, std::string text) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->files[name] = std::move(text);
+}
+
+std::vector<TRequestRecord> TSampleService::Log() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->log;
+}
+
+void TSampleService::ClearLog() {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->log.clear();
+}
+
+}  // namespace sample

@@ -1,0 +1,158 @@
+#include "service/SampleService.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "controls/lecture/LectureText.h"
+#include "platform/text/CodePage.h"
+#include "service/SampleLectures.h"
+
+namespace sample {
+namespace {
+
+// One request written by hand, for targets a client library would not send as they are.
+std::string RawRequest(int port, const std::string& requestLine) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return "";
+  }
+  const std::string req = requestLine + "\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  (void)!::write(fd, req.data(), req.size());
+  std::string reply;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) reply.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  return reply;
+}
+
+class SampleServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { service_.Start(); }
+  TSampleService service_;
+};
+
+TEST(SampleLectures, EveryLectureReadsWithItsSizeAndDiagrams) {
+  const struct {
+    std::string name;
+    int size, diagrams;
+  } expected[] = {{"basic19.ctf", 19, 3},
+                  {"korean13.ctf", 13, 1},
+                  {"small9.ctf", 9, 1},
+                  {Utf8ToCp949("한글강의.ctf"), 19, 1}};
+  const auto files = SampleLectures();
+  ASSERT_EQ(files.size(), std::size(expected));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(Cp949ToUtf8(files[i].Name));
+    EXPECT_EQ(files[i].Name, expected[i].name);
+    const TLecture l = ReadLecture(files[i].Text);
+    EXPECT_EQ(l.BoardSize, expected[i].size);
+    EXPECT_EQ(static_cast<int>(l.Teaches.size()), expected[i].diagrams);
+  }
+  const TLecture basic = ReadLecture(files[0].Text);
+  EXPECT_EQ(basic.Teaches[0].Comment.rfind("{\\rtf1", 0), 0u);
+  EXPECT_EQ(Cp949ToUtf8(basic.Teaches[0].Title), "참고도 1: 화점에 걸침");
+  EXPECT_EQ(basic.Teaches[0].MoveCount, 7);
+  EXPECT_EQ(basic.Teaches[0].Grid[15][3], 1);  // dp: column 4, row 16
+  EXPECT_EQ(basic.Teaches[1].Moves[1].X, 0);   // W[`a]: a pass
+  EXPECT_EQ(basic.Teaches[2].Comment, "");
+  EXPECT_EQ(Cp949ToUtf8(ReadLecture(files[1].Text).Teaches[0].Comment),
+            "작은 바둑판에서는 변이 가깝습니다.\r\n두 줄로 된 설명입니다.");
+}
+
+TEST(SampleLectures, GeneratedLecturesHoldWhatWasAsked) {
+  const TLecture l = ReadLecture(MakeLecture(100, 400, 19));
+  ASSERT_EQ(l.Teaches.size(), 100u);
+  EXPECT_EQ(l.Teaches[99].MoveCount, 400);
+  EXPECT_EQ(ReadLecture(MakeLecture(2, 500, 9)).Teaches[1].MoveCount, 400);  // capped
+}
+
+TEST_F(SampleServiceTest, ServesLecturesByRawNameAndLogsEveryRequest) {
+  httplib::Client c("127.0.0.1", service_.Port());
+  auto r = c.Get("/userlt/small9.ctf?view=1");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, SampleLectures()[2].Text);
+  r = c.Get("/userlt/nothing.ctf");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 404);
+  r = c.Get("/userlt/fault-500.ctf");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 500);
+
+  // A Korean name as raw code page 949 bytes on the request line.
+  const std::string korean = Utf8ToCp949("한글강의.ctf");
+  const std::string reply = RawRequest(service_.Port(), "GET /userlt/" + korean + " HTTP/1.1");
+  EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 40);
+
+  // The absolute form a proxy receives is served and marked.
+  const std::string proxied = RawRequest(
+      service_.Port(), "GET http://lectures.example:80/userlt/small9.ctf HTTP/1.1");
+  EXPECT_EQ(proxied.rfind("HTTP/1.1 200", 0), 0u) << proxied.substr(0, 40);
+
+  const auto log = service_.Log();
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[0].Target, "/userlt/small9.ctf?view=1");
+  EXPECT_EQ(log[0].Path, "/userlt/small9.ctf");
+  EXPECT_FALSE(log[0].Proxied);
+  EXPECT_EQ(log[1].Status, 404);
+  EXPECT_EQ(log[2].Status, 500);
+  EXPECT_EQ(log[3].Path, "/userlt/" + korean);
+  EXPECT_EQ(log[3].Status, 200);
+  EXPECT_TRUE(log[4].Proxied);
+  EXPECT_EQ(log[4].Path, "/userlt/small9.ctf");
+  EXPECT_EQ(log[4].Status, 200);
+}
+
+TEST_F(SampleServiceTest, FaultsOnRequest) {
+  httplib::Client c("127.0.0.1", service_.Port());
+  // Cut off: fewer bytes than announced; the client sees a failed read.
+  auto r = c.Get("/userlt/fault-cutoff.ctf");
+  EXPECT_FALSE(r && r->status == 200 && r->body.size() == std::stoul(r->get_header_value("Content-Length")));
+
+  // Slow: the whole lecture, in pieces 50 ms apart.
+  const auto t0 = std::chrono::steady_clock::now();
+  r = c.Get("/userlt/fault-slow.ctf");
+  const auto took = std::chrono::steady_clock::now() - t0;
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(ReadLecture(r->body).Teaches.size(), 2u);
+  EXPECT_GE(took, std::chrono::milliseconds(400));
+
+  // Stalled: the client's own time-out ends the wait.
+  httplib::Client s("127.0.0.1", service_.Port());
+  s.set_read_timeout(0, 200000);
+  r = s.Get("/userlt/fault-stalled.ctf");
+  EXPECT_FALSE(r);
+}
+
+TEST(SampleService, StopEndsAStalledReply) {
+  TSampleService service;
+  service.Start();
+  const int port = service.Port();
+  std::thread client([port] {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(10, 0);
+    auto r = c.Get("/userlt/fault-stalled.ctf");
+    EXPECT_FALSE(r && r->body.size() > 0 && r->status == 200 &&
+                 r->body.size() == std::stoul(r->get_header_value("Content-Length")));
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto t0 = std::chrono::steady_clock::now();
+  service.Stop();
+  client.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+}
+
+}  // namespace
+}  // namespace sample
