@@ -1,0 +1,106 @@
+#include "shell/ServiceSettings.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/registry/Registry.h"
+
+namespace shell {
+namespace {
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_ = std::filesystem::temp_directory_path() / ("settings_test_" + std::to_string(::getpid()) + ".db");
+    ::setenv("BADUK_REGISTRY", db_.c_str(), 1);
+    ::unsetenv("BADUK_SERVICE_URL");
+    RegCloseDatabase();
+  }
+  void TearDown() override {
+    RegCloseDatabase();
+    ::unsetenv("BADUK_REGISTRY");
+    std::filesystem::remove(db_);
+  }
+  std::filesystem::path db_;
+};
+
+TEST(ProxyServer, TextsReadAsTheUserMeantThem) {
+  const struct {
+    const char* text;
+    const char* host;  // null: no proxy
+    int port;
+  } cases[] = {
+      {"proxy.local:8080", "proxy.local", 8080},
+      {"proxy.local", "proxy.local", 80},  // no port: 80
+      {"ftp=f:21;http=web:3128", "web", 3128},
+      {"https=s:443;http=web:3128", "web", 3128},  // the http entry wherever it stands
+      {"HTTP=web:81;https=s:443", "web", 81},
+      {"http=web;ftp=f:21", "web", 80},  // no port on the http entry: not the next entry's
+      {"https=s:443;ftp=f:21", nullptr, 0},
+      {" http = web : 8000 ", "web", 8000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto p = ParseProxyServer(c.text);
+    ASSERT_EQ(p.has_value(), c.host != nullptr);
+    if (!p) continue;
+    EXPECT_EQ(p->Host, c.host);
+    EXPECT_EQ(p->Port, c.port);
+  }
+  for (const char* bad : {"proxy:", "proxy:80a", "proxy:0", "proxy:65536", ":8080", "http=:80",
+                          "http=web:x;ftp=f:21"})
+    EXPECT_THROW(ParseProxyServer(bad), ESettingsError) << bad;
+}
+
+TEST_F(SettingsTest, TheProxyIsReadFreshEachTime) {
+  EXPECT_FALSE(ReadProxySettings());  // no key
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kInternetSettingsKey, true));
+  reg.WriteString("ProxyServer", "proxy.local:3128");
+  const struct {
+    const char* type;  // how ProxyEnable is stored
+    int value;
+    bool on;
+  } cases[] = {{"int", 1, true}, {"int", 0, false}, {"int", 2, false}, {"string", 1, false},
+               {"none", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.value));
+    reg.DeleteValue("ProxyEnable");
+    if (std::string(c.type) == "int") reg.WriteInteger("ProxyEnable", c.value);
+    if (std::string(c.type) == "string") reg.WriteString("ProxyEnable", "1");
+    const auto p = ReadProxySettings();
+    EXPECT_EQ(p.has_value(), c.on);
+    if (p) {
+      EXPECT_EQ(p->Port, 3128);
+    }
+  }
+  reg.WriteInteger("ProxyEnable", 1);
+  reg.WriteString("ProxyServer", "");
+  EXPECT_FALSE(ReadProxySettings());
+  reg.WriteString("ProxyServer", "proxy.local:bad");
+  EXPECT_THROW(ReadProxySettings(), ESettingsError);
+}
+
+TEST_F(SettingsTest, TheServiceAddressIsOneCheckedSetting) {
+  EXPECT_EQ(ServiceAddress(), "http://127.0.0.1:8080");
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kBadukSettingsKey, true));
+    reg.WriteString("ServiceAddress", "https://go.example/");
+  }
+  EXPECT_EQ(ServiceAddress(), "https://go.example");
+  ::setenv("BADUK_SERVICE_URL", "http://127.0.0.1:5000", 1);
+  EXPECT_EQ(ServiceAddress(), "http://127.0.0.1:5000");
+  for (const char* bad : {"file:///etc/passwd", "ftp://host", "http://", "http:///x",
+                          "http://a b", "http://a\tb", "javascript:alert(1)"}) {
+    ::setenv("BADUK_SERVICE_URL", bad, 1);
+    EXPECT_THROW(ServiceAddress(), ESettingsError) << bad;
+  }
+  ::unsetenv("BADUK_SERVICE_URL");
+}
+
+}  // namespace
+}  // namespace shell
