@@ -99,9 +99,8 @@ LONG CopyName(const std::string& utf8, char* name, DWORD* cchName) {
 // Runs f with the lock held and the database open; database failures become ERROR_BADDB.
 template <class F>
 LONG Guarded(F&& f) {
-  auto lock = regdb::LockRegistry();
   try {
-    return f(Db::Get());
+    return regdb::WithDb(f);
   } catch (const regdb::DbError&) {
     return ERROR_BADDB;
   } catch (const std::bad_alloc&) {

@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "platform/registry/Registry.h"
 
@@ -11,6 +13,13 @@ namespace regdb {
 namespace {
 
 std::recursive_mutex gMutex;
+constexpr int kBusyWaitMs = 10000;
+constexpr int kBusyPauseMs = 5;
+
+bool IsBusy(int code) {
+  code &= 0xFF;
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
 std::unique_ptr<Db> gDb;
 
 // A cached statement in use: bound on the way in, reset on the way out.
@@ -75,6 +84,10 @@ std::vector<std::string> SplitPath(std::string_view path) {
   return parts;
 }
 
+bool MayRetry(int attempt) { return attempt * kBusyPauseMs < kBusyWaitMs; }
+
+void PauseAfterBusy(int) { std::this_thread::sleep_for(std::chrono::milliseconds(kBusyPauseMs)); }
+
 std::unique_lock<std::recursive_mutex> LockRegistry() {
   return std::unique_lock<std::recursive_mutex>(gMutex);
 }
@@ -100,7 +113,7 @@ Db::Db(const std::string& path) {
   }
   try {
     // Other processes may hold the database for a moment; wait for them rather than fail.
-    sqlite3_busy_timeout(db_, 10000);
+    sqlite3_busy_timeout(db_, kBusyWaitMs);
     // WAL keeps readers and one writer apart; NORMAL synchronisation keeps every committed
     // transaction across a killed process (only a machine crash may lose the last ones).
     Exec("PRAGMA journal_mode=WAL");
@@ -130,15 +143,17 @@ Db::~Db() {
 }
 
 void Db::Fail(const char* what) {
-  throw DbError(std::string("registry database: ") + what + ": " + sqlite3_errmsg(db_));
+  throw DbError(std::string("registry database: ") + what + ": " + sqlite3_errmsg(db_),
+                IsBusy(sqlite3_extended_errcode(db_)));
 }
 
 void Db::Exec(const char* sql) {
   char* err = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+  int r = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+  if (r != SQLITE_OK) {
     std::string msg = std::string("registry database: ") + (err ? err : "failed");
     sqlite3_free(err);
-    throw DbError(msg);
+    throw DbError(msg, IsBusy(r));
   }
 }
 
@@ -146,7 +161,10 @@ sqlite3_stmt* Db::Prepare(const char* sql) {
   for (auto& [text, s] : stmts_)
     if (text == sql) return s;
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) Fail("prepare");
+  if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(s);
+    Fail("prepare");
+  }
   stmts_.emplace_back(sql, s);
   return s;
 }

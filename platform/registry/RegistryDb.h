@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,10 +30,13 @@ using KeyId = std::int64_t;
 constexpr KeyId kClassesRoot = 1;
 constexpr KeyId kCurrentUser = 2;
 
-// A failure of the database itself (cannot open, busy past the time-out, disk full).
+// A failure of the database itself (cannot open, busy past the time-out, disk full). busy:
+// another process held the database at a moment where SQLite does not wait (while it sets
+// the database up or recovers its log); trying again shortly succeeds.
 class DbError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  DbError(const std::string& what, bool busy = false) : std::runtime_error(what), busy(busy) {}
+  bool busy;
 };
 
 struct Value {
@@ -47,6 +51,12 @@ std::string Fold(std::string_view name);
 std::vector<std::string> SplitPath(std::string_view path);
 
 std::unique_lock<std::recursive_mutex> LockRegistry();
+
+class Db;
+// Runs f(Db&) with the lock held and the database open, again while it fails busy, for up
+// to the database's wait time. Everything f does must roll back when it throws.
+template <class F>
+auto WithDb(F&& f) -> decltype(f(std::declval<Db&>()));
 
 class Db {
  public:
@@ -98,5 +108,21 @@ class Db {
   sqlite3* db_ = nullptr;
   std::vector<std::pair<const char*, sqlite3_stmt*>> stmts_;
 };
+
+bool MayRetry(int attempt);  // false once the wait time is over
+void PauseAfterBusy(int attempt);
+
+template <class F>
+auto WithDb(F&& f) -> decltype(f(std::declval<Db&>())) {
+  for (int attempt = 0;; ++attempt) {
+    try {
+      auto lock = LockRegistry();
+      return f(Db::Get());
+    } catch (const DbError& e) {
+      if (!e.busy || !MayRetry(attempt)) throw;
+    }
+    PauseAfterBusy(attempt);
+  }
+}
 
 }  // namespace regdb

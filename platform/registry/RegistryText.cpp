@@ -248,21 +248,21 @@ std::string RegExportText(const std::string& keyPath) {
   auto parts = regdb::SplitPath(keyPath);
   auto root = parts.empty() ? std::nullopt : RootId(parts[0]);
   if (!root) throw ERegistryException("unknown root key in '" + keyPath + "'");
-  auto lock = regdb::LockRegistry();
   try {
-    Db& db = Db::Get();
-    std::string path = RootName(*root);
-    KeyId id = *root;
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-      auto c = db.Child(id, parts[i]);
-      if (!c) throw ERegistryException("no key '" + keyPath + "'");
-      id = *c;
-      path += "\\" + db.Name(id);
-    }
-    std::string out(kHeader);
-    out += '\n';
-    ExportKey(db, id, path, out);
-    return out;
+    return regdb::WithDb([&](Db& db) {
+      std::string path = RootName(*root);
+      KeyId id = *root;
+      for (std::size_t i = 1; i < parts.size(); ++i) {
+        auto c = db.Child(id, parts[i]);
+        if (!c) throw ERegistryException("no key '" + keyPath + "'");
+        id = *c;
+        path += "\\" + db.Name(id);
+      }
+      std::string out(kHeader);
+      out += '\n';
+      ExportKey(db, id, path, out);
+      return out;
+    });
   } catch (const regdb::DbError& e) {
     throw ERegistryException(e.what());
   }
@@ -270,22 +270,22 @@ std::string RegExportText(const std::string& keyPath) {
 
 void RegImportText(std::string_view text) {
   std::vector<Op> ops = Parse(text);
-  auto lock = regdb::LockRegistry();
   try {
-    Db& db = Db::Get();
-    Db::Txn txn(db);
-    KeyId current = 0;
-    for (const auto& op : ops) {
-      switch (op.kind) {
-        case Op::CreateKey: current = db.Create(op.root, op.parts, nullptr); break;
-        case Op::DeleteKey:
-          if (auto id = db.Find(op.root, op.parts)) db.DeleteTree(*id, false);
-          break;
-        case Op::SetValue: db.SetValue(current, op.value); break;
-        case Op::DeleteValue: db.DeleteValue(current, op.value.name); break;
+    regdb::WithDb([&](Db& db) {
+      Db::Txn txn(db);
+      KeyId current = 0;
+      for (const auto& op : ops) {
+        switch (op.kind) {
+          case Op::CreateKey: current = db.Create(op.root, op.parts, nullptr); break;
+          case Op::DeleteKey:
+            if (auto id = db.Find(op.root, op.parts)) db.DeleteTree(*id, false);
+            break;
+          case Op::SetValue: db.SetValue(current, op.value); break;
+          case Op::DeleteValue: db.DeleteValue(current, op.value.name); break;
+        }
       }
-    }
-    txn.Commit();
+      txn.Commit();
+    });
   } catch (const regdb::DbError& e) {
     throw ERegistryException(e.what());
   }

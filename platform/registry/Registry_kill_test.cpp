@@ -156,4 +156,46 @@ TEST_F(RegistryTest, KilledWriterLeavesEveryCommittedValueWhole) {
   sqlite3_close(db);
 }
 
+TEST_F(RegistryTest, SeveralProcessesWriteAtOnce) {
+  // Four writers start together on a database none has created yet.
+  RegCloseDatabase();
+  constexpr int kWriters = 4, kValues = 150;
+  pid_t pids[kWriters];
+  for (int w = 0; w < kWriters; ++w) {
+    pids[w] = fork();
+    ASSERT_GE(pids[w], 0);
+    if (pids[w] == 0) {
+      TRegistry reg;
+      for (int i = 0; i < kValues; ++i) {
+        // Every writer also creates and writes the one shared key.
+        if (!reg.OpenKey("\\Shared\\w" + std::to_string(w), true)) _exit(3);
+        try {
+          reg.WriteInteger("n" + std::to_string(i), w * 1000 + i);
+          if (!reg.OpenKey("\\Shared\\common", true)) _exit(3);
+          reg.WriteInteger("last" + std::to_string(w), i);
+        } catch (...) {
+          _exit(4);
+        }
+      }
+      _exit(0);
+    }
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  TRegistry reg(KEY_READ);
+  for (int w = 0; w < kWriters; ++w) {
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Shared\\w" + std::to_string(w)));
+    EXPECT_EQ(reg.GetValueNames().size(), static_cast<std::size_t>(kValues));
+    EXPECT_EQ(reg.ReadInteger("n" + std::to_string(kValues - 1)), w * 1000 + kValues - 1);
+  }
+  ASSERT_TRUE(reg.OpenKeyReadOnly("\\Shared\\common"));
+  for (int w = 0; w < kWriters; ++w)
+    EXPECT_EQ(reg.ReadInteger("last" + std::to_string(w)), kValues - 1);
+  ASSERT_TRUE(reg.OpenKeyReadOnly("\\Shared"));
+  EXPECT_EQ(reg.GetKeyNames().size(), static_cast<std::size_t>(kWriters + 1));
+}
+
 }  // namespace

@@ -405,3 +405,32 @@ TEST_F(RegistryTest, RegistryOpenRules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RegistryTest, UnusableDatabaseFailsEveryCallCleanly) {
+  UseDatabase("/proc/no-such-dir/registry.db");  // cannot be created
+  HKEY h = 0;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", KEY_READ, &h), ERROR_BADDB);
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software", KEY_ALL_ACCESS, &h, nullptr),
+            ERROR_BADDB);
+  EXPECT_EQ(h, 0u);
+  TRegistry reg;
+  EXPECT_FALSE(reg.OpenKey("\\Software", true));
+  EXPECT_FALSE(reg.ValueExists("x"));
+  try {
+    reg.WriteString("x", "1");
+    ADD_FAILURE() << "write without a database";
+  } catch (const ERegistryException& e) {
+    EXPECT_STREQ(e.what(), "Failed to set data for 'x'");
+  }
+  try {
+    reg.ReadString("x");
+    ADD_FAILURE() << "read without a database";
+  } catch (const ERegistryException& e) {
+    EXPECT_STREQ(e.what(), "Failed to get data for 'x'");
+  }
+  EXPECT_THROW(RegExportText("HKCU"), ERegistryException);
+}
+
+}  // namespace

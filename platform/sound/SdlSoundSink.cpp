@@ -1,0 +1,97 @@
+// Wave sounds through SDL2 audio: one device, opened in the format of the wave that plays
+// (SDL converts to what the hardware takes), fed by a callback from the copied samples.
+
+#include <SDL.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/sound/Sound.h"
+
+struct TSdlSoundSink::State {
+  SDL_AudioDeviceID device = 0;
+  SDL_AudioSpec spec{};
+  // Touched by the audio thread: changed only with the device locked.
+  std::shared_ptr<const TWave> wave;
+  std::size_t pos = 0;
+  bool loop = false;
+
+  static void Fill(void* user, Uint8* out, int len) {
+    auto* s = static_cast<State*>(user);
+    std::size_t want = static_cast<std::size_t>(len), done = 0;
+    while (done < want && s->wave && s->wave->DataSize) {
+      std::size_t left = s->wave->DataSize - s->pos;
+      if (left == 0) {
+        if (!s->loop) break;
+        s->pos = 0;
+        continue;
+      }
+      std::size_t n = std::min(left, want - done);
+      std::memcpy(out + done, s->wave->Bytes.data() + s->wave->DataOffset + s->pos, n);
+      s->pos += n;
+      done += n;
+    }
+    std::memset(out + done, s->spec.silence, want - done);
+  }
+
+  bool Open(int rate, SDL_AudioFormat format, int channels) {
+    if (device && spec.freq == rate && spec.format == format && spec.channels == channels)
+      return true;
+    Close();
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = format;
+    want.channels = static_cast<Uint8>(channels);
+    want.samples = 1024;
+    want.callback = &State::Fill;
+    want.userdata = this;
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &spec, 0);
+    if (!device) return false;
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+  }
+
+  void Close() {
+    if (device) SDL_CloseAudioDevice(device);
+    device = 0;
+  }
+};
+
+TSdlSoundSink::TSdlSoundSink() : s_(std::make_unique<State>()) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    throw std::runtime_error(std::string("no audio: ") + SDL_GetError());
+  if (!s_->Open(22050, AUDIO_S16LSB, 1)) {
+    std::string why = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    throw std::runtime_error("no audio device: " + why);
+  }
+}
+
+TSdlSoundSink::~TSdlSoundSink() {
+  s_->Close();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void TSdlSoundSink::Start(std::shared_ptr<const TWave> wave, bool loop, bool) {
+  Stop();
+  const TWaveFormat& f = wave->Format;
+  // A device that will not take this format leaves the sound unheard, not an error.
+  if (!s_->Open(static_cast<int>(f.SamplesPerSec), f.BitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB,
+                f.Channels))
+    return;
+  SDL_LockAudioDevice(s_->device);
+  s_->wave = std::move(wave);
+  s_->pos = 0;
+  s_->loop = loop;
+  SDL_UnlockAudioDevice(s_->device);
+}
+
+void TSdlSoundSink::Stop() {
+  if (!s_->device) return;
+  std::shared_ptr<const TWave> old;
+  SDL_LockAudioDevice(s_->device);
+  old.swap(s_->wave);  // freed outside the audio lock
+  s_->pos = 0;
+  s_->loop = false;
+  SDL_UnlockAudioDevice(s_->device);
+}
