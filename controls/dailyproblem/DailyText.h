@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "controls/lecture/LineReader.h"
-#include "controls/lecture/SetupCodes.h"
+#include "texts/LineReader.h"
+#include "texts/SetupCodes.h"
 
 constexpr int kMaxBranches = 50;
 constexpr int kMaxBranchMoves = 50;

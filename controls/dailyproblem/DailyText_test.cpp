@@ -5,15 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/Convert.h"
+#include "texts/TextTestSupport.h"
 
 namespace {
 
-std::string Text(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
+using TextTest::Text;
 
 // One problem with setup points, a nested comment and three branches: a correct one with
 // moves, an empty comment and a comment holding "[".
@@ -31,10 +27,7 @@ const std::vector<std::string> kSecond = {
     "1202", "", "0", "0", "0", "[]", ")", "1", "0", "1", "[only]",
 };
 
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using TextTest::Join;
 
 TEST(DailyTextTest, ReadsEveryRecordKind) {
   const auto problems = ReadDailyProblems(Text(Join({"1"}, kFirst)));
@@ -86,7 +79,7 @@ TEST(DailyTextTest, TextMayEndRightAfterTheLastComment) {
 
 TEST(DailyTextTest, RejectsBadAndTruncatedTexts) {
   auto with = [](std::vector<std::string> tail) { return Text(Join({"1", "5", "t", "0", "0", "0"}, tail)); };
-  const struct { std::string text; bool conversion; } cases[] = {
+  TextTest::ExpectRefused(ReadDailyProblems, {
       {Text({"<html>"}), true},
       {Text({"0"}), false},                                        // no problem
       {Text({"1", "1", "t", "x"}), true},                          // Extra is not a number
@@ -100,13 +93,7 @@ TEST(DailyTextTest, RejectsBadAndTruncatedTexts) {
       {with({"[]", ")", "1", "0", "1", "[no bracket"}), false},
       {with({"[]", ")", "1", "0", "1"}), false},                   // comment missing
       {Text(Join(Join({"2"}, kSecond), {"1203"})), false},         // second problem cut off
-  };
-  for (const auto& c : cases) {
-    if (c.conversion)
-      EXPECT_THROW(ReadDailyProblems(c.text), EConvertError) << c.text;
-    else
-      EXPECT_THROW(ReadDailyProblems(c.text), ETextFormatError) << c.text;
-  }
+  });
 }
 
 TEST(DailyTextTest, FailedLoadKeepsThePreviousProblems) {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "controls/lecture/LineReader.h"
+#include "texts/LineReader.h"
 
 constexpr int kMaxTeachMoves = 400;
 

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "controls/lecture/LineReader.h"
-#include "controls/lecture/SetupCodes.h"
+#include "texts/LineReader.h"
+#include "texts/SetupCodes.h"
 #include "controls/ranktest/TestEngine.h"
 
 constexpr int kMaxProblemMoves = 50;

@@ -6,15 +6,11 @@
 #include <vector>
 
 #include "platform/text/CodePage.h"
-#include "platform/text/Convert.h"
+#include "texts/TextTestSupport.h"
 
 namespace {
 
-std::string Text(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
+using TextTest::Text;
 
 // A four-choice problem without setup points and reference diagrams, as the format lays
 // it out.
@@ -78,7 +74,7 @@ TEST(ProblemReplyTest, SequenceProblemWithReferenceDiagrams) {
 }
 
 TEST(ProblemReplyTest, RejectsBadAndTruncatedReplies) {
-  const struct { std::string text; bool conversion; } cases[] = {
+  TextTest::ExpectRefused(ReadProblemReply, {
       {Text({"<html>"}), true},
       {"", false},                                                 // not a short reply
       {kChoiceReply.substr(0, kChoiceReply.size() - 2), false},   // last line without CR
@@ -90,13 +86,7 @@ TEST(ProblemReplyTest, RejectsBadAndTruncatedReplies) {
       {Text({"1", "1", "Q", "0", "0", "0", "o", "1[c"}), false},
       {Text({"1", "1", "Q", "0", "0", "0", ")", "0", "x]", "50"}), false},  // 50 references
       {Text({"1", "1", "Q", "0", "0", "0", ")", "0", "x]", "1", "0", "]"}).substr(0, 30), false},
-  };
-  for (const auto& c : cases) {
-    if (c.conversion)
-      EXPECT_THROW(ReadProblemReply(c.text), EConvertError) << c.text;
-    else
-      EXPECT_THROW(ReadProblemReply(c.text), ETextFormatError) << c.text;
-  }
+  });
 }
 
 TEST(ProblemReplyTest, FormFieldsChangeOnlyOnSuccess) {

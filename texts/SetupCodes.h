@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "controls/lecture/LineReader.h"
+#include "texts/LineReader.h"
 
 namespace ZudGoBase {
 class TGoBoard;

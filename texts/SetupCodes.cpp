@@ -1,4 +1,4 @@
-#include "controls/lecture/SetupCodes.h"
+#include "texts/SetupCodes.h"
 
 #include "board/ZudGoBase.h"
 

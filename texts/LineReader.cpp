@@ -1,4 +1,4 @@
-#include "controls/lecture/LineReader.h"
+#include "texts/LineReader.h"
 
 #include <cstring>
 

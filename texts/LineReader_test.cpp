@@ -1,0 +1,67 @@
+#include "texts/LineReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/text/Convert.h"
+
+namespace {
+
+std::vector<std::string> Lines(std::string_view text) {
+  TLineReader r(text);
+  std::vector<std::string> out;
+  while (!r.AtEnd()) out.emplace_back(r.ReadLine());
+  return out;
+}
+
+TEST(LineReaderTest, CutsLinesByTheCrRule) {
+  const struct { std::string text; std::vector<std::string> lines; } cases[] = {
+      {"AB\r\nCD\r\n", {"AB", "CD"}},
+      {"AB\rCD\r\n", {"AB", "D"}},           // a bare CR takes the next byte with it
+      {"AB\r\n\r\nCD\r\n", {"AB", "", "CD"}},
+      {"AB\nCD\r\n", {"AB\nCD"}},            // LF alone is an ordinary byte
+      {"AB\r", {"AB"}},                      // the last CR may stand without its LF
+  };
+  for (const auto& c : cases) EXPECT_EQ(Lines(c.text), c.lines) << c.text;
+}
+
+TEST(LineReaderTest, NestedBlockEndsAtItsOwnBracket) {
+  // The opening byte is skipped and counts as "["; Rest is what stays unread.
+  const struct { std::string text; std::string part, rest; } cases[] = {
+      {"x]tail", "", "tail"},
+      {"]]tail", "", "tail"},  // the opener is not looked at, even when it is "]"
+      {"xa[b]c]d", "a[b]c", "d"},
+      {"x[[a]]]]", "[[a]]", "]"},
+      {"x[a][b]]", "[a][b]", ""},
+      {"x]]][[[", "", "]][[["},
+      {"x[[[a]]b]c]]", "[[[a]]b]c", "]"},
+  };
+  for (const auto& c : cases) {
+    TLineReader r(c.text);
+    r.SkipByte("comment");
+    EXPECT_EQ(r.ReadNested("comment"), c.part) << c.text;
+    EXPECT_EQ(r.Rest(), c.rest) << c.text;
+  }
+  for (const char* text : {"x", "x[", "x[a]", "x[[]]", "x[]["}) {
+    TLineReader r(text);
+    r.SkipByte("comment");
+    EXPECT_THROW(r.ReadNested("comment"), ETextFormatError) << text;
+  }
+}
+
+TEST(LineReaderTest, NeverReadsPastTheEnd) {
+  TLineReader r("AB\r\nCD");
+  EXPECT_EQ(r.ReadLine(), "AB");
+  EXPECT_THROW(r.ReadLine(), ETextFormatError);
+  TLineReader empty("");
+  EXPECT_THROW(empty.ReadLine(), ETextFormatError);
+  TLineReader open("[a[b]c");
+  open.SkipByte("comment");
+  EXPECT_THROW(open.ReadNested("comment"), ETextFormatError);
+  TLineReader noHash("xabc");
+  EXPECT_THROW(noHash.ReadUntil('#', "comment"), ETextFormatError);
+}
+
+}  // namespace
