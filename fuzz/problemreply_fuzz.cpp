@@ -20,10 +20,10 @@ void Check(bool ok) {
 
 void CheckProblem(const TProblem& p) {
   Check(p.DiagramCount >= 1 && p.DiagramCount <= kMaxProblemDiagrams);
-  for (int j = 0; j < p.DiagramCount; ++j)
-    Check(p.Diagram[j].MoveCount >= 0 && p.Diagram[j].MoveCount <= kMaxProblemMoves);
-  for (int j = p.DiagramCount; j < kMaxProblemDiagrams; ++j)
-    Check(p.Diagram[j].MoveCount == 0 && p.Diagram[j].Comment.empty());
+  Check(p.Diagram.size() == static_cast<std::size_t>(p.DiagramCount) && p.Board.Count() <= 361);
+  for (const TProblemDiagram& d : p.Diagram)
+    Check(d.MoveCount >= 0 && d.MoveCount <= kMaxProblemMoves &&
+          d.Moves.size() == static_cast<std::size_t>(d.MoveCount));
   if (p.Kind == 0) Check(p.Diagram[0].MoveCount == 0);
 }
 

@@ -64,4 +64,22 @@ TEST(LineReaderTest, NeverReadsPastTheEnd) {
   EXPECT_THROW(noHash.ReadUntil('#', "comment"), ETextFormatError);
 }
 
+TEST(LineReaderTest, SetupPointsHoldWhatTheLinesSet) {
+  TLineReader r("1[cd]\r\n5[cd]\r\n0[aa]\r\n130[sa]\r\n)\r\n");
+  TSetupPoints points;
+  ReadSetupLines(r, points, 96);
+  EXPECT_EQ(points.Count(), 3u);   // (3, 4) counts once
+  EXPECT_EQ(points.At(3, 4), 5);   // the later line wins
+  EXPECT_EQ(points.At(19, 1), 130);
+  EXPECT_EQ(points.At(1, 1), 0);
+  EXPECT_EQ(points.At(2, 2), 0);   // never set
+  EXPECT_EQ(points.At(0, 40), 0);  // off the grid
+  TSetupGrid grid{};
+  grid[3][2] = 5;
+  grid[0][18] = 130;
+  EXPECT_EQ(points.Grid(), grid);
+  EXPECT_THROW(points.Set(20, 1, 1), ETextFormatError);
+  EXPECT_THROW(points.Set(1, 0, 1), ETextFormatError);
+}
+
 }  // namespace

@@ -41,3 +41,8 @@ void ShowSetupGrid(ZudGoBase::TGoBoard& board, ISetupView& view, const TSetupGri
   for (int y = 1; y <= lines; ++y)
     for (int x = 1; x <= lines; ++x) ShowSetupPoint(board, view, x, y, grid[y - 1][x - 1], rows);
 }
+
+void ShowSetupGrid(ZudGoBase::TGoBoard& board, ISetupView& view, const TSetupPoints& points,
+                   int lines, TSetupRows rows) {
+  ShowSetupGrid(board, view, points.Grid(), lines, rows);
+}

@@ -22,9 +22,11 @@ void ReadProblem(TLineReader& r, TTodayProblem& p, bool last) {
   if (r.ReadLine() != ")") ReadSetupLines(r, p.Grid, kLetterBase);
 
   p.BranchCount = r.ReadCount("branch count", 0, kMaxBranches);
+  p.Branches.clear();
+  p.Branches.reserve(static_cast<std::size_t>(p.BranchCount));
   for (int k = 0; k < p.BranchCount; ++k) {
-    TAnswerBranch& b = p.Branches[k];
-    b.MoveCount = ReadMoves(r, b.Moves, kLetterBase);
+    TAnswerBranch& b = p.Branches.emplace_back();
+    b.MoveCount = ReadMoves(r, b.Moves, kMaxBranchMoves, kLetterBase);
     b.Result = r.ReadInt();
     b.Comment = r.ReadBracketComment("the branch comment");
     // The rest of the comment's line is dropped, except at the very end of the text, where
@@ -41,7 +43,8 @@ std::vector<TTodayProblem> Read(std::string_view text, std::size_t& rest) {
     const int32_t count = r.ReadInt();
     if (count < 1)
       throw ETextFormatError("problem count " + std::to_string(count) + " holds no problem");
-    problems.reserve(std::min<std::size_t>(count, 4));
+    // Every problem takes at least 20 bytes: no more is reserved than the text can hold.
+    problems.reserve(std::min<std::size_t>(count, r.Rest().size() / 20));
     for (problem = 1; problem <= count; ++problem)
       ReadProblem(r, problems.emplace_back(), problem == count);
   } catch (...) {

@@ -29,14 +29,17 @@ constexpr int kMaxBranches = 50;
 constexpr int kMaxBranchMoves = 50;
 
 struct TAnswerBranch {
-  // Move k is Moves[k - 1]: odd moves are the user's, even ones the prepared replies.
-  std::array<TMovePoint, kMaxBranchMoves> Moves{};
+  // Move k is Moves[k - 1]: odd moves are the user's, even ones the prepared replies;
+  // MoveCount entries.
+  std::vector<TMovePoint> Moves;
   int32_t Result = 0;  // 0 wrong, 1 correct, 2 near-correct
   std::string Comment;
   int32_t MoveCount = 0;
 };
 
-// A freshly sized problem is what the default constructor makes.
+// A freshly sized problem is what the default constructor makes. The record holds what the
+// text holds (the setup points named, BranchCount branches, MoveCount moves each), not its
+// limits.
 struct TTodayProblem {
   int32_t No = 1;
   std::string Text;
@@ -44,9 +47,10 @@ struct TTodayProblem {
   int32_t Level = 0;
   int32_t Kind = 0;
   std::string Comment;
-  TSetupGrid Grid{};  // [row - 1][column - 1]
+  TSetupPoints Grid;
   int32_t BranchCount = 1;
-  std::array<TAnswerBranch, kMaxBranches> Branches{};  // branch k is Branches[k - 1]
+  // Branch k is Branches[k - 1]; BranchCount entries.
+  std::vector<TAnswerBranch> Branches = std::vector<TAnswerBranch>(1);
 };
 
 std::vector<TTodayProblem> ReadDailyProblems(std::string_view text);

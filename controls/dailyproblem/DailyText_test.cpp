@@ -39,10 +39,10 @@ TEST(DailyTextTest, ReadsEveryRecordKind) {
   EXPECT_EQ(p.Level, 3);
   EXPECT_EQ(p.Kind, 2);
   EXPECT_EQ(p.Comment, "black to play [a] and live");
-  EXPECT_EQ(p.Grid[0][0], 1);     // "gg" is (1, 1)
-  EXPECT_EQ(p.Grid[0][12], 2);    // "s" is 13
-  EXPECT_EQ(p.Grid[18][18], 65);  // "y" is 19: stored, outside a 13-line board
-  EXPECT_EQ(p.Grid[0][1], 6);     // the later line wins
+  EXPECT_EQ(p.Grid.At(1, 1), 1);     // "gg" is (1, 1)
+  EXPECT_EQ(p.Grid.At(13, 1), 2);    // "s" is 13
+  EXPECT_EQ(p.Grid.At(19, 19), 65);  // "y" is 19: stored, outside a 13-line board
+  EXPECT_EQ(p.Grid.At(2, 1), 6);     // the later line wins
   ASSERT_EQ(p.BranchCount, 3);
   const TAnswerBranch& b = p.Branches[0];
   ASSERT_EQ(b.MoveCount, 3);
@@ -65,7 +65,7 @@ TEST(DailyTextTest, EveryProblemOfALongerTextIsRead) {
   ASSERT_EQ(problems.size(), 3u);
   EXPECT_EQ(problems[1].No, 1202);
   EXPECT_EQ(problems[1].Comment, "");
-  EXPECT_EQ(problems[1].Grid, TSetupGrid{});  // opener ")": no setup points
+  EXPECT_EQ(problems[1].Grid.Count(), 0u);  // opener ")": no setup points
   EXPECT_EQ(problems[1].Branches[0].Comment, "only");
   EXPECT_EQ(problems[2].No, 1201);
   EXPECT_EQ(problems[2].Branches[2].Comment, "see [this");

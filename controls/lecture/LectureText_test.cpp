@@ -42,9 +42,9 @@ TEST(LectureTextTest, ReadsDiagramsWithEveryField) {
   const TTeach& t = l.Teaches[0];
   EXPECT_EQ(t.Title, "\xc2\xfc\xb0\xed\xb5\xb5 1");
   EXPECT_EQ(t.Comment, "{\\rtf1 first\r\nsecond\\par\r\n}");
-  EXPECT_EQ(t.Grid[3][2], 5);  // column c, row d
-  EXPECT_EQ(t.Grid[3][3], 2);
-  EXPECT_EQ(t.Grid[4][4], 130);
+  EXPECT_EQ(t.Grid.At(3, 4), 5);  // column c, row d
+  EXPECT_EQ(t.Grid.At(4, 4), 2);
+  EXPECT_EQ(t.Grid.At(5, 5), 130);
   ASSERT_EQ(t.MoveCount, 3);
   EXPECT_EQ(t.Moves[0].X, 1);
   EXPECT_EQ(t.Moves[0].Y, 2);
@@ -57,8 +57,7 @@ TEST(LectureTextTest, ReadsDiagramsWithEveryField) {
   EXPECT_EQ(u.Title, "");
   EXPECT_EQ(u.Comment, "");
   EXPECT_EQ(u.MoveCount, 0);
-  for (const auto& row : u.Grid)
-    for (int code : row) EXPECT_EQ(code, 0);
+  EXPECT_EQ(u.Grid.Count(), 0u);
 }
 
 TEST(LectureTextTest, SizeLineAndCommentOpener) {

@@ -28,12 +28,13 @@ constexpr int kMaxProblemMoves = 50;
 constexpr int kMaxProblemDiagrams = 50;  // the answer diagram and 49 reference diagrams
 
 struct TProblemDiagram {
-  std::array<TMovePoint, kMaxProblemMoves> Moves{};  // move k is Moves[k - 1]
+  std::vector<TMovePoint> Moves;  // move k is Moves[k - 1]; MoveCount entries
   std::string Comment;
   int32_t MoveCount = 0;
 };
 
-// A cleared record is what the default constructor makes.
+// A cleared record is what the default constructor makes. The record holds what the reply
+// holds (the setup points named, DiagramCount diagrams, MoveCount moves each), not its limits.
 struct TProblem {
   int32_t No = 1;
   int32_t Kind = 0;  // 0 four choices, else a move sequence
@@ -43,10 +44,11 @@ struct TProblem {
   int32_t Theme = 0;
   std::array<std::string, 4> Choice;  // choice n is Choice[n - 1]
   int32_t CorrectChoice = 1;
-  TSetupGrid Board{};  // [row - 1][column - 1]
+  TSetupPoints Board;
   int32_t DiagramCount = 1;
-  // Diagram j is Diagram[j - 1]: 1 the answer and explanation, 2.. the reference diagrams.
-  std::array<TProblemDiagram, kMaxProblemDiagrams> Diagram{};
+  // Diagram j is Diagram[j - 1]: 1 the answer and explanation, 2.. the reference diagrams;
+  // DiagramCount entries.
+  std::vector<TProblemDiagram> Diagram = std::vector<TProblemDiagram>(1);
 };
 
 enum class TReplyKind {

@@ -50,15 +50,15 @@ TEST(ProblemReplyTest, FourChoiceProblem) {
   EXPECT_EQ(p.Diagram[0].Comment, "plain");
   EXPECT_EQ(p.Diagram[0].MoveCount, 0);
   EXPECT_EQ(p.DiagramCount, 1);
-  EXPECT_EQ(p.Board, TSetupGrid{});
+  EXPECT_EQ(p.Board.Count(), 0u);
 }
 
 TEST(ProblemReplyTest, SequenceProblemWithReferenceDiagrams) {
   const TProblem p = ReadProblemReply(kSequenceReply).Problem;
   EXPECT_EQ(p.Kind, 1);
-  EXPECT_EQ(p.Board[3][2], 1);
-  EXPECT_EQ(p.Board[3][3], 2);
-  EXPECT_EQ(p.Board[0][0], 65);
+  EXPECT_EQ(p.Board.At(3, 4), 1);
+  EXPECT_EQ(p.Board.At(4, 4), 2);
+  EXPECT_EQ(p.Board.At(1, 1), 65);
   const TProblemDiagram& a = p.Diagram[0];
   ASSERT_EQ(a.MoveCount, 3);
   EXPECT_EQ((std::array<int, 3>{a.Moves[0].X, a.Moves[0].Y, a.Moves[0].Color}),
