@@ -6,10 +6,9 @@
 // Coordinates count "g" as 1 ("f" is a pass in move lines), so a 13-line problem uses the
 // letters of lines 7 to 19 of a full board.
 //
-// Every line of the text ends with CR LF, the line after a problem's last branch comment
-// included: the next problem's number stands on a line of its own. (Reading it from the
-// bytes right after the closing "]" would take the empty rest of that line as the number
-// and lose every problem after the first.)
+// After a problem's last branch comment nothing more of its line is dropped: the next
+// problem's number is read from the bytes right after the closing "]" when they hold it, and
+// from the next line when the "]" ends its line. The last problem's line is not read.
 //
 // ReadDailyProblems reads into fresh records and raises on the first fault (EConvertError
 // for a number that is not decimal; ETextFormatError for a truncated text, no problem at

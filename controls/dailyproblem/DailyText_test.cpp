@@ -71,6 +71,32 @@ TEST(DailyTextTest, EveryProblemOfALongerTextIsRead) {
   EXPECT_EQ(problems[2].Branches[2].Comment, "see [this");
 }
 
+// The first problem's text up to and including its last "]", without the line end.
+std::string UpToLastBracket(const std::vector<std::string>& lines) {
+  std::string text = Text(lines);
+  text.resize(text.size() - 2);
+  return text;
+}
+
+TEST(DailyTextTest, NextNumberFollowsTheLastBracketOrStandsOnTheNextLine) {
+  const std::vector<std::string> noBranches = {"1200", "t", "0", "0", "0", "[c]", ")", "0"};
+  const struct { const char* layout; std::string text; int first; } cases[] = {
+      {"right after the \"]\"", UpToLastBracket(Join({"2"}, kFirst)) + Text(kSecond), 1201},
+      {"on the next line", Text(Join(Join({"2"}, kFirst), kSecond)), 1201},
+      {"after a problem without branches", Text(Join(Join({"2"}, noBranches), kSecond)), 1200},
+  };
+  for (const auto& c : cases) {
+    const auto problems = ReadDailyProblems(c.text);
+    ASSERT_EQ(problems.size(), 2u) << c.layout;
+    EXPECT_EQ(problems[0].No, c.first) << c.layout;
+    EXPECT_EQ(problems[1].No, 1202) << c.layout;
+    EXPECT_EQ(problems[1].Branches.at(0).Comment, "only") << c.layout;
+  }
+  // What stands after the "]" is the number: anything else is refused.
+  EXPECT_THROW(ReadDailyProblems(UpToLastBracket(Join({"2"}, kFirst)) + " x" + Text(kSecond)),
+               EConvertError);
+}
+
 TEST(DailyTextTest, TextMayEndRightAfterTheLastComment) {
   std::string text = Text(Join({"1"}, kSecond));
   text.resize(text.size() - 2);  // no CR LF after the final "]"
