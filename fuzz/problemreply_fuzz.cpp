@@ -1,8 +1,8 @@
 // Problem reply reader and result request: any reply either reads into a record within the
 // fixed limits, is one of the two short replies, or raises one of the two reader errors,
 // never reads past the text, and a failed read leaves the form's problem as it was. The
-// same bytes given as page texts never add a field to the result report nor put a byte
-// into it that could break the request line.
+// same bytes given as page texts never add a "|" to the raw query of the result report nor
+// put a byte into it that could break the request line.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

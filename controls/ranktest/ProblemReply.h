@@ -83,8 +83,12 @@ TReplyKind ParseProblemReply(TProblemFields& fields);
 // Path and query of the two requests, to be put after the service's address.
 std::string ProblemRequest(int32_t no);
 // The seven result fields joined by "|". The page-given texts (user id, user rating and an
-// estimate taken from the rating) are percent-encoded, "|" included, so that they can
-// neither add fields nor break the request line; the figures use "." as decimal separator.
+// estimate taken from the rating) are percent-encoded, "|" included: the query stays one
+// value of one key on one request line (no CR, LF, blank, "&", "=" or "#" of theirs gets
+// through), and the raw query holds exactly six "|", so a server that splits it before
+// decoding sees seven fields. A server that decodes first turns a given "%7C" back into
+// "|" and cannot tell it from a separator: the encoding does not keep fields apart for
+// it. The figures use "." as decimal separator.
 std::string ResultRequest(std::string_view userId, std::string_view userRating,
                           std::string_view estimate, const TTestResult& result);
 

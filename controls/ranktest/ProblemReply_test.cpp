@@ -114,7 +114,7 @@ TEST(ProblemReplyTest, Requests) {
   r.Delta = -0.0000015;
   EXPECT_EQ(ResultRequest("kim", "23500", "23500", r),
             "/lecture/speed_sl_testA.asp?q_result=kim|23500|23500|50000|30|0.25|-1.5E-6");
-  // Page-given texts cannot add fields, query keys or break the request line.
+  // Page-given texts add no "|" to the raw query, no query key, and do not break the line.
   EXPECT_EQ(ResultRequest("a|b&c=d #\r\n\xb1\xe8", "+29000", "+29000", r),
             "/lecture/speed_sl_testA.asp?q_result=a%7Cb%26c%3Dd%20%23%0D%0A%B1%E8|%2B29000|"
             "%2B29000|50000|30|0.25|-1.5E-6");
