@@ -206,12 +206,13 @@ TEST(TestEngineTest, EachStopRuleEndsARun) {
   EXPECT_EQ(r.Rating, 50000);
 }
 
-// Every pattern of the first ten answers, repeated, from every estimate the form offers.
+// Every pattern of the first eight answers, repeated, from every estimate the form offers
+// (the fuzz target goes through longer patterns).
 TEST(TestEngineTest, AnyAnswersKeepTheEngineFinite) {
   for (int estimate = 23500; estimate <= 31500; estimate += 1000) {
-    for (int bits = 0; bits < 1024; ++bits) {
+    for (int bits = 0; bits < 256; ++bits) {
       std::string answers;
-      for (int k = 0; k < 10; ++k) answers += static_cast<char>('0' + ((bits >> k) & 1));
+      for (int k = 0; k < 8; ++k) answers += static_cast<char>('0' + ((bits >> k) & 1));
       TTestEngine e;
       TTestResult r;
       RunChecked(e, estimate, answers, r);
