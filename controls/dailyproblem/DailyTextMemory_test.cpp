@@ -26,7 +26,8 @@ TEST(DailyTextMemoryTest, ManyProblemsCostASmallMultipleOfTheirText) {
   EXPECT_EQ(f.FProblems.back().Branches.at(0).MoveCount, 2);
   const std::size_t held = AllocationCount::Held() - withText;
   const std::size_t peak = AllocationCount::PeakHeld() - before;
-  std::printf("text %zu bytes, problems held %zu, peak with the text %zu\n", text.size(), held, peak);
+  std::printf("text %zu bytes, problems held %zu, peak with the text %zu\n", text.size(), held,
+              peak);
   EXPECT_LE(held, 6 * text.size() + 64 * 1024);
   EXPECT_LE(peak, 8 * text.size() + 64 * 1024);
 }

@@ -39,13 +39,19 @@ std::string FullDiagrams(int count) {
     s += "#\r\n-\r\n";
     for (int i = 0; i < 19; ++i) s += std::to_string(1 + i % 2) + "[" + char('a' + i) + "c]\r\n";
     s += ")\r\n60\r\n";
-    for (int i = 0; i < 60; ++i) s += std::string(i % 2 ? "W[" : "B[") + char('a' + i % 19) + "d]\r\n";
+    for (int i = 0; i < 60; ++i)
+      s += std::string(i % 2 ? "W[" : "B[") + char('a' + i % 19) + "d]\r\n";
   }
   return s;
 }
 
 TEST(LectureTextMemoryTest, BigLectureCostsASmallMultipleOfItsSize) {
-  const struct { const char* name; std::string text; std::size_t diagrams; double factor; } cases[] = {
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t diagrams;
+    double factor;  // held and peak bytes at most Factor x the text, plus 64 KB
+  } cases[] = {
       {"empty diagrams", EmptyDiagrams(70000), 70000, 9},
       {"full diagrams", FullDiagrams(1200), 1200, 3},
   };

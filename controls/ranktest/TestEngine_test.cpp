@@ -178,7 +178,8 @@ int RunChecked(TTestEngine& e, int estimate, const std::string& answers, TTestRe
   const std::string request = ResultRequest("id", "23500", "23500", result);
   const std::size_t delta = request.rfind('|');
   const std::size_t se = request.rfind('|', delta - 1);
-  for (const std::string& text : {request.substr(se + 1, delta - se - 1), request.substr(delta + 1)}) {
+  for (const std::string& text :
+       {request.substr(se + 1, delta - se - 1), request.substr(delta + 1)}) {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     EXPECT_TRUE(!text.empty() && *end == '\0' && std::isfinite(value)) << request;
