@@ -19,10 +19,11 @@ void CheckProblems(const std::vector<TTodayProblem>& problems, std::size_t size)
   Check(!problems.empty() && problems.size() <= size);
   for (const TTodayProblem& p : problems) {
     Check(p.BranchCount >= 0 && p.BranchCount <= kMaxBranches);
-    Check(p.Comment.size() <= size);
-    for (int k = 0; k < p.BranchCount; ++k)
-      Check(p.Branches[k].MoveCount >= 0 && p.Branches[k].MoveCount <= kMaxBranchMoves);
-    for (int k = p.BranchCount; k < kMaxBranches; ++k) Check(p.Branches[k].MoveCount == 0);
+    Check(p.Branches.size() == static_cast<std::size_t>(p.BranchCount));
+    Check(p.Comment.size() <= size && p.Grid.Count() <= 361);
+    for (const TAnswerBranch& b : p.Branches)
+      Check(b.MoveCount >= 0 && b.MoveCount <= kMaxBranchMoves &&
+            b.Moves.size() == static_cast<std::size_t>(b.MoveCount));
   }
 }
 

@@ -9,7 +9,7 @@
 
 #include "board/ZudGoBase.h"
 #include "controls/lecture/LectureText.h"
-#include "controls/lecture/SetupCodes.h"
+#include "texts/SetupCodes.h"
 #include "platform/text/Convert.h"
 
 namespace {
@@ -39,7 +39,8 @@ const std::string kGood =
 void CheckLecture(const TLecture& l, std::size_t size) {
   Check(l.BoardSize == 9 || l.BoardSize == 13 || l.BoardSize == 19);
   for (const TTeach& t : l.Teaches) {
-    Check(t.MoveCount >= 0 && t.MoveCount <= kMaxTeachMoves);
+    Check(t.MoveCount >= 0 && t.MoveCount <= kMaxTeachMoves &&
+          t.Moves.size() == static_cast<std::size_t>(t.MoveCount) && t.Grid.Count() <= 361);
     Check(t.Title.size() + t.Comment.size() <= size);
     for (int k = 0; k < t.MoveCount; ++k) Check(t.Moves[k].Color == 1 || t.Moves[k].Color == 2);
   }

@@ -1,8 +1,8 @@
 // Problem reply reader and result request: any reply either reads into a record within the
 // fixed limits, is one of the two short replies, or raises one of the two reader errors,
 // never reads past the text, and a failed read leaves the form's problem as it was. The
-// same bytes given as page texts never add a field to the result report nor put a byte
-// into it that could break the request line.
+// same bytes given as page texts never add a "|" to the raw query of the result report nor
+// put a byte into it that could break the request line.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,10 +20,10 @@ void Check(bool ok) {
 
 void CheckProblem(const TProblem& p) {
   Check(p.DiagramCount >= 1 && p.DiagramCount <= kMaxProblemDiagrams);
-  for (int j = 0; j < p.DiagramCount; ++j)
-    Check(p.Diagram[j].MoveCount >= 0 && p.Diagram[j].MoveCount <= kMaxProblemMoves);
-  for (int j = p.DiagramCount; j < kMaxProblemDiagrams; ++j)
-    Check(p.Diagram[j].MoveCount == 0 && p.Diagram[j].Comment.empty());
+  Check(p.Diagram.size() == static_cast<std::size_t>(p.DiagramCount) && p.Board.Count() <= 361);
+  for (const TProblemDiagram& d : p.Diagram)
+    Check(d.MoveCount >= 0 && d.MoveCount <= kMaxProblemMoves &&
+          d.Moves.size() == static_cast<std::size_t>(d.MoveCount));
   if (p.Kind == 0) Check(p.Diagram[0].MoveCount == 0);
 }
 

@@ -6,10 +6,9 @@
 // Coordinates count "g" as 1 ("f" is a pass in move lines), so a 13-line problem uses the
 // letters of lines 7 to 19 of a full board.
 //
-// Every line of the text ends with CR LF, the line after a problem's last branch comment
-// included: the next problem's number stands on a line of its own. (Reading it from the
-// bytes right after the closing "]" would take the empty rest of that line as the number
-// and lose every problem after the first.)
+// After a problem's last branch comment nothing more of its line is dropped: the next
+// problem's number is read from the bytes right after the closing "]" when they hold it, and
+// from the next line when the "]" ends its line. The last problem's line is not read.
 //
 // ReadDailyProblems reads into fresh records and raises on the first fault (EConvertError
 // for a number that is not decimal; ETextFormatError for a truncated text, no problem at
@@ -22,21 +21,24 @@
 #include <string_view>
 #include <vector>
 
-#include "controls/lecture/LineReader.h"
-#include "controls/lecture/SetupCodes.h"
+#include "texts/LineReader.h"
+#include "texts/SetupCodes.h"
 
 constexpr int kMaxBranches = 50;
 constexpr int kMaxBranchMoves = 50;
 
 struct TAnswerBranch {
-  // Move k is Moves[k - 1]: odd moves are the user's, even ones the prepared replies.
-  std::array<TMovePoint, kMaxBranchMoves> Moves{};
+  // Move k is Moves[k - 1]: odd moves are the user's, even ones the prepared replies;
+  // MoveCount entries.
+  std::vector<TMovePoint> Moves;
   int32_t Result = 0;  // 0 wrong, 1 correct, 2 near-correct
   std::string Comment;
   int32_t MoveCount = 0;
 };
 
-// A freshly sized problem is what the default constructor makes.
+// A freshly sized problem is what the default constructor makes. The record holds what the
+// text holds (the setup points named, BranchCount branches, MoveCount moves each), not its
+// limits.
 struct TTodayProblem {
   int32_t No = 1;
   std::string Text;
@@ -44,9 +46,10 @@ struct TTodayProblem {
   int32_t Level = 0;
   int32_t Kind = 0;
   std::string Comment;
-  TSetupGrid Grid{};  // [row - 1][column - 1]
+  TSetupPoints Grid;
   int32_t BranchCount = 1;
-  std::array<TAnswerBranch, kMaxBranches> Branches{};  // branch k is Branches[k - 1]
+  // Branch k is Branches[k - 1]; BranchCount entries.
+  std::vector<TAnswerBranch> Branches = std::vector<TAnswerBranch>(1);
 };
 
 std::vector<TTodayProblem> ReadDailyProblems(std::string_view text);

@@ -5,15 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/Convert.h"
+#include "texts/TextTestSupport.h"
 
 namespace {
 
-std::string Text(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
+using TextTest::Text;
 
 // One problem with setup points, a nested comment and three branches: a correct one with
 // moves, an empty comment and a comment holding "[".
@@ -31,10 +27,7 @@ const std::vector<std::string> kSecond = {
     "1202", "", "0", "0", "0", "[]", ")", "1", "0", "1", "[only]",
 };
 
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using TextTest::Join;
 
 TEST(DailyTextTest, ReadsEveryRecordKind) {
   const auto problems = ReadDailyProblems(Text(Join({"1"}, kFirst)));
@@ -46,10 +39,10 @@ TEST(DailyTextTest, ReadsEveryRecordKind) {
   EXPECT_EQ(p.Level, 3);
   EXPECT_EQ(p.Kind, 2);
   EXPECT_EQ(p.Comment, "black to play [a] and live");
-  EXPECT_EQ(p.Grid[0][0], 1);     // "gg" is (1, 1)
-  EXPECT_EQ(p.Grid[0][12], 2);    // "s" is 13
-  EXPECT_EQ(p.Grid[18][18], 65);  // "y" is 19: stored, outside a 13-line board
-  EXPECT_EQ(p.Grid[0][1], 6);     // the later line wins
+  EXPECT_EQ(p.Grid.At(1, 1), 1);     // "gg" is (1, 1)
+  EXPECT_EQ(p.Grid.At(13, 1), 2);    // "s" is 13
+  EXPECT_EQ(p.Grid.At(19, 19), 65);  // "y" is 19: stored, outside a 13-line board
+  EXPECT_EQ(p.Grid.At(2, 1), 6);     // the later line wins
   ASSERT_EQ(p.BranchCount, 3);
   const TAnswerBranch& b = p.Branches[0];
   ASSERT_EQ(b.MoveCount, 3);
@@ -72,10 +65,36 @@ TEST(DailyTextTest, EveryProblemOfALongerTextIsRead) {
   ASSERT_EQ(problems.size(), 3u);
   EXPECT_EQ(problems[1].No, 1202);
   EXPECT_EQ(problems[1].Comment, "");
-  EXPECT_EQ(problems[1].Grid, TSetupGrid{});  // opener ")": no setup points
+  EXPECT_EQ(problems[1].Grid.Count(), 0u);  // opener ")": no setup points
   EXPECT_EQ(problems[1].Branches[0].Comment, "only");
   EXPECT_EQ(problems[2].No, 1201);
   EXPECT_EQ(problems[2].Branches[2].Comment, "see [this");
+}
+
+// The first problem's text up to and including its last "]", without the line end.
+std::string UpToLastBracket(const std::vector<std::string>& lines) {
+  std::string text = Text(lines);
+  text.resize(text.size() - 2);
+  return text;
+}
+
+TEST(DailyTextTest, NextNumberFollowsTheLastBracketOrStandsOnTheNextLine) {
+  const std::vector<std::string> noBranches = {"1200", "t", "0", "0", "0", "[c]", ")", "0"};
+  const struct { const char* layout; std::string text; int first; } cases[] = {
+      {"right after the \"]\"", UpToLastBracket(Join({"2"}, kFirst)) + Text(kSecond), 1201},
+      {"on the next line", Text(Join(Join({"2"}, kFirst), kSecond)), 1201},
+      {"after a problem without branches", Text(Join(Join({"2"}, noBranches), kSecond)), 1200},
+  };
+  for (const auto& c : cases) {
+    const auto problems = ReadDailyProblems(c.text);
+    ASSERT_EQ(problems.size(), 2u) << c.layout;
+    EXPECT_EQ(problems[0].No, c.first) << c.layout;
+    EXPECT_EQ(problems[1].No, 1202) << c.layout;
+    EXPECT_EQ(problems[1].Branches.at(0).Comment, "only") << c.layout;
+  }
+  // What stands after the "]" is the number: anything else is refused.
+  EXPECT_THROW(ReadDailyProblems(UpToLastBracket(Join({"2"}, kFirst)) + " x" + Text(kSecond)),
+               EConvertError);
 }
 
 TEST(DailyTextTest, TextMayEndRightAfterTheLastComment) {
@@ -86,7 +105,7 @@ TEST(DailyTextTest, TextMayEndRightAfterTheLastComment) {
 
 TEST(DailyTextTest, RejectsBadAndTruncatedTexts) {
   auto with = [](std::vector<std::string> tail) { return Text(Join({"1", "5", "t", "0", "0", "0"}, tail)); };
-  const struct { std::string text; bool conversion; } cases[] = {
+  TextTest::ExpectRefused(ReadDailyProblems, {
       {Text({"<html>"}), true},
       {Text({"0"}), false},                                        // no problem
       {Text({"1", "1", "t", "x"}), true},                          // Extra is not a number
@@ -100,13 +119,7 @@ TEST(DailyTextTest, RejectsBadAndTruncatedTexts) {
       {with({"[]", ")", "1", "0", "1", "[no bracket"}), false},
       {with({"[]", ")", "1", "0", "1"}), false},                   // comment missing
       {Text(Join(Join({"2"}, kSecond), {"1203"})), false},         // second problem cut off
-  };
-  for (const auto& c : cases) {
-    if (c.conversion)
-      EXPECT_THROW(ReadDailyProblems(c.text), EConvertError) << c.text;
-    else
-      EXPECT_THROW(ReadDailyProblems(c.text), ETextFormatError) << c.text;
-  }
+  });
 }
 
 TEST(DailyTextTest, FailedLoadKeepsThePreviousProblems) {

@@ -34,7 +34,7 @@ TLecture Read(std::string_view text, std::size_t& rest) {
       r.Drop(2);
       r.ReadLine();
       ReadSetupLines(r, t.Grid, 96);
-      t.MoveCount = ReadMoves(r, t.Moves, 96);
+      t.MoveCount = ReadMoves(r, t.Moves, kMaxTeachMoves, 96);
     }
   } catch (...) {
     RethrowWithPrefix(diagram == 0 ? std::string("lecture: ")

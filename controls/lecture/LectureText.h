@@ -9,21 +9,21 @@
 // 9, 13 or 19, a negative count, more than 400 moves, a setup point off the grid or a line too
 // short for what it must hold), so a failed load never touches what the viewer shows.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "controls/lecture/LineReader.h"
+#include "texts/LineReader.h"
 
 constexpr int kMaxTeachMoves = 400;
 
-// One reference diagram.
+// One reference diagram. It holds what its text holds: the setup points named and
+// MoveCount moves (at most kMaxTeachMoves), so memory follows the size of the lecture.
 struct TTeach {
-  TSetupGrid Grid{};
-  // Move k of the diagram is Moves[k - 1].
-  std::array<TMovePoint, kMaxTeachMoves> Moves{};
+  TSetupPoints Grid;
+  // Move k of the diagram is Moves[k - 1]; Moves holds MoveCount entries.
+  std::vector<TMovePoint> Moves;
   std::string Title;
   std::string Comment;  // byte for byte: plain text or RTF, CR LF kept
   int32_t MoveCount = 0;

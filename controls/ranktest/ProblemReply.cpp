@@ -27,15 +27,17 @@ std::size_t ReadProblemBody(std::string_view text, TProblem& p) {
     for (std::string& choice : p.Choice) choice = r.ReadLine();
     p.CorrectChoice = r.ReadInt();
   } else {
-    p.Diagram[0].MoveCount = ReadMoves(r, p.Diagram[0].Moves, 96);
+    p.Diagram[0].MoveCount = ReadMoves(r, p.Diagram[0].Moves, kMaxProblemMoves, 96);
   }
   p.Diagram[0].Comment = ReadExplanation(r);
 
   const int32_t references = r.ReadCount("reference diagram count", 0, kMaxProblemDiagrams - 1);
   p.DiagramCount = references + 1;
+  p.Diagram.reserve(static_cast<std::size_t>(p.DiagramCount));
   for (int j = 1; j <= references; ++j) {
-    p.Diagram[j].MoveCount = ReadMoves(r, p.Diagram[j].Moves, 96);
-    p.Diagram[j].Comment = ReadExplanation(r);
+    TProblemDiagram& d = p.Diagram.emplace_back();
+    d.MoveCount = ReadMoves(r, d.Moves, kMaxProblemMoves, 96);
+    d.Comment = ReadExplanation(r);
   }
   return r.Position();
 }

@@ -20,20 +20,21 @@
 #include <string_view>
 #include <vector>
 
-#include "controls/lecture/LineReader.h"
-#include "controls/lecture/SetupCodes.h"
+#include "texts/LineReader.h"
+#include "texts/SetupCodes.h"
 #include "controls/ranktest/TestEngine.h"
 
 constexpr int kMaxProblemMoves = 50;
 constexpr int kMaxProblemDiagrams = 50;  // the answer diagram and 49 reference diagrams
 
 struct TProblemDiagram {
-  std::array<TMovePoint, kMaxProblemMoves> Moves{};  // move k is Moves[k - 1]
+  std::vector<TMovePoint> Moves;  // move k is Moves[k - 1]; MoveCount entries
   std::string Comment;
   int32_t MoveCount = 0;
 };
 
-// A cleared record is what the default constructor makes.
+// A cleared record is what the default constructor makes. The record holds what the reply
+// holds (the setup points named, DiagramCount diagrams, MoveCount moves each), not its limits.
 struct TProblem {
   int32_t No = 1;
   int32_t Kind = 0;  // 0 four choices, else a move sequence
@@ -43,10 +44,11 @@ struct TProblem {
   int32_t Theme = 0;
   std::array<std::string, 4> Choice;  // choice n is Choice[n - 1]
   int32_t CorrectChoice = 1;
-  TSetupGrid Board{};  // [row - 1][column - 1]
+  TSetupPoints Board;
   int32_t DiagramCount = 1;
-  // Diagram j is Diagram[j - 1]: 1 the answer and explanation, 2.. the reference diagrams.
-  std::array<TProblemDiagram, kMaxProblemDiagrams> Diagram{};
+  // Diagram j is Diagram[j - 1]: 1 the answer and explanation, 2.. the reference diagrams;
+  // DiagramCount entries.
+  std::vector<TProblemDiagram> Diagram = std::vector<TProblemDiagram>(1);
 };
 
 enum class TReplyKind {
@@ -81,8 +83,12 @@ TReplyKind ParseProblemReply(TProblemFields& fields);
 // Path and query of the two requests, to be put after the service's address.
 std::string ProblemRequest(int32_t no);
 // The seven result fields joined by "|". The page-given texts (user id, user rating and an
-// estimate taken from the rating) are percent-encoded, "|" included, so that they can
-// neither add fields nor break the request line; the figures use "." as decimal separator.
+// estimate taken from the rating) are percent-encoded, "|" included: the query stays one
+// value of one key on one request line (no CR, LF, blank, "&", "=" or "#" of theirs gets
+// through), and the raw query holds exactly six "|", so a server that splits it before
+// decoding sees seven fields. A server that decodes first turns a given "%7C" back into
+// "|" and cannot tell it from a separator: the encoding does not keep fields apart for
+// it. The figures use "." as decimal separator.
 std::string ResultRequest(std::string_view userId, std::string_view userRating,
                           std::string_view estimate, const TTestResult& result);
 

@@ -6,15 +6,11 @@
 #include <vector>
 
 #include "platform/text/CodePage.h"
-#include "platform/text/Convert.h"
+#include "texts/TextTestSupport.h"
 
 namespace {
 
-std::string Text(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
+using TextTest::Text;
 
 // A four-choice problem without setup points and reference diagrams, as the format lays
 // it out.
@@ -54,15 +50,15 @@ TEST(ProblemReplyTest, FourChoiceProblem) {
   EXPECT_EQ(p.Diagram[0].Comment, "plain");
   EXPECT_EQ(p.Diagram[0].MoveCount, 0);
   EXPECT_EQ(p.DiagramCount, 1);
-  EXPECT_EQ(p.Board, TSetupGrid{});
+  EXPECT_EQ(p.Board.Count(), 0u);
 }
 
 TEST(ProblemReplyTest, SequenceProblemWithReferenceDiagrams) {
   const TProblem p = ReadProblemReply(kSequenceReply).Problem;
   EXPECT_EQ(p.Kind, 1);
-  EXPECT_EQ(p.Board[3][2], 1);
-  EXPECT_EQ(p.Board[3][3], 2);
-  EXPECT_EQ(p.Board[0][0], 65);
+  EXPECT_EQ(p.Board.At(3, 4), 1);
+  EXPECT_EQ(p.Board.At(4, 4), 2);
+  EXPECT_EQ(p.Board.At(1, 1), 65);
   const TProblemDiagram& a = p.Diagram[0];
   ASSERT_EQ(a.MoveCount, 3);
   EXPECT_EQ((std::array<int, 3>{a.Moves[0].X, a.Moves[0].Y, a.Moves[0].Color}),
@@ -78,7 +74,7 @@ TEST(ProblemReplyTest, SequenceProblemWithReferenceDiagrams) {
 }
 
 TEST(ProblemReplyTest, RejectsBadAndTruncatedReplies) {
-  const struct { std::string text; bool conversion; } cases[] = {
+  TextTest::ExpectRefused(ReadProblemReply, {
       {Text({"<html>"}), true},
       {"", false},                                                 // not a short reply
       {kChoiceReply.substr(0, kChoiceReply.size() - 2), false},   // last line without CR
@@ -90,13 +86,7 @@ TEST(ProblemReplyTest, RejectsBadAndTruncatedReplies) {
       {Text({"1", "1", "Q", "0", "0", "0", "o", "1[c"}), false},
       {Text({"1", "1", "Q", "0", "0", "0", ")", "0", "x]", "50"}), false},  // 50 references
       {Text({"1", "1", "Q", "0", "0", "0", ")", "0", "x]", "1", "0", "]"}).substr(0, 30), false},
-  };
-  for (const auto& c : cases) {
-    if (c.conversion)
-      EXPECT_THROW(ReadProblemReply(c.text), EConvertError) << c.text;
-    else
-      EXPECT_THROW(ReadProblemReply(c.text), ETextFormatError) << c.text;
-  }
+  });
 }
 
 TEST(ProblemReplyTest, FormFieldsChangeOnlyOnSuccess) {
@@ -124,7 +114,7 @@ TEST(ProblemReplyTest, Requests) {
   r.Delta = -0.0000015;
   EXPECT_EQ(ResultRequest("kim", "23500", "23500", r),
             "/lecture/speed_sl_testA.asp?q_result=kim|23500|23500|50000|30|0.25|-1.5E-6");
-  // Page-given texts cannot add fields, query keys or break the request line.
+  // Page-given texts add no "|" to the raw query, no query key, and do not break the line.
   EXPECT_EQ(ResultRequest("a|b&c=d #\r\n\xb1\xe8", "+29000", "+29000", r),
             "/lecture/speed_sl_testA.asp?q_result=a%7Cb%26c%3Dd%20%23%0D%0A%B1%E8|%2B29000|"
             "%2B29000|50000|30|0.25|-1.5E-6");

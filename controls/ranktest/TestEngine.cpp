@@ -141,9 +141,18 @@ int32_t TTestEngine::RecordResponse(int32_t Correct) {
     s += a * (Responses[j] - p);
     info += a * a * p * (1 - p);
   }
-  Abilities[n] = Abilities[n - 1] + s / info;
-  StdError = 1 / std::sqrt(info);
-  LastDelta = Abilities[n] - Abilities[n - 1];
+  // Far outside the bank every chance rounds to 0 or 1 and the answers carry no information;
+  // then, or when the step would leave the doubles, the answer cannot move the ability: it
+  // stays, the change is 0 and the test ends by its rule on the change. The standard error
+  // stays the last one the answers gave. So every figure stays finite.
+  const double last = Abilities[n - 1];
+  Abilities[n] = last;
+  if (info > 0) {
+    StdError = 1 / std::sqrt(info);
+    const double next = last + s / info;
+    if (std::isfinite(next) && std::isfinite(next - last)) Abilities[n] = next;
+  }
+  LastDelta = Abilities[n] - last;
   return std::fabs(LastDelta) < 0.001 || StdError < 0.3 || n >= kMaxAnswers ? 0 : 1;
 }
 

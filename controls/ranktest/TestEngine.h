@@ -7,7 +7,9 @@
 // estimate; every later one is the unused problem whose chance of success at the current
 // ability is nearest one half. After each answer the ability moves by one Fisher-scoring
 // step over all answers so far; the test stops when the step is below 0.001, the standard
-// error below 0.3, or at 30 answers.
+// error below 0.3, or at 30 answers. An answer that the model cannot score (far outside the
+// bank, where every chance rounds to 0 or 1) leaves the ability where it was, so the step is
+// 0 and the test stops: every figure of the engine stays finite.
 //
 // Each rank-test control owns its own engine: two tests on one page never share a state.
 

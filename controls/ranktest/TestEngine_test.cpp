@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "controls/ranktest/ProblemReply.h"
 #include "platform/text/CodePage.h"
 
 namespace {
@@ -103,6 +108,118 @@ TEST(TestEngineTest, AllCorrectAndAllWrongRunToThirtyItems) {
   EXPECT_LT(e.Ability(30), -2.00);
   EXPECT_EQ(r.Rating, 0);
   EXPECT_EQ(TTestEngine::RankText(r.Rating), Utf8ToCp949("25급"));
+}
+
+// Ability, standard error and change after one to three answers, worked from the written
+// rules by hand (a calculator program of its own, not this engine): e.g. one right answer
+// to problem 61 (A 0.838, B -1.725) from -1.70 has P = 1 / (1 + e^(-0.838 * 0.025)) =
+// 0.505237, so the ability moves by 1 / (0.838 P) = 2.361895 and the standard error is
+// 1 / (0.838 sqrt(P (1 - P))) = 2.386766.
+TEST(TestEngineTest, WorkedAbilityAfterOneToThreeAnswers) {
+  const struct {
+    int estimate;
+    const char* answers;
+    std::vector<int> asked;
+    double ability, se, delta;
+  } rows[] = {
+      {23500, "1", {61}, 0.661894900646, 2.386765783566, 2.361894900646},
+      {23500, "0", {61}, -4.111898558248, 2.386765783566, -2.411898558248},
+      {23500, "10", {61, 91}, -0.606462866202, 1.890382020323, -1.268357766848},
+      {23500, "01", {61, 101}, -2.952369114839, 2.554690509330, 1.159529443408},
+      {23500, "110", {61, 91, 164}, 1.719206889045, 1.496608213119, -0.919108362701},
+      {23500, "001", {61, 101, 78}, -5.249279862001, 3.347813508310, 1.384003442370},
+      {27500, "101", {116, 193, 15}, 1.184059289514, 1.624272844256, 0.797689307112},
+  };
+  for (const auto& r : rows) {
+    TTestEngine e;
+    e.StartTest(r.estimate, r.estimate);
+    std::vector<int> asked;
+    const std::string answers = r.answers;
+    for (std::size_t n = 0; n < answers.size(); ++n) {
+      asked.push_back(e.NextItem());
+      EXPECT_EQ(e.RecordResponse(answers[n] - '0'), 1) << r.answers;
+    }
+    TTestResult t;
+    e.TestResult(t);
+    EXPECT_EQ(asked, r.asked) << r.answers;
+    EXPECT_NEAR(e.Ability(static_cast<int>(answers.size())), r.ability, 1e-9) << r.answers;
+    EXPECT_NEAR(t.SE, r.se, 1e-9) << r.answers;
+    EXPECT_NEAR(t.Delta, r.delta, 1e-9) << r.answers;
+    EXPECT_EQ(t.Count, static_cast<int>(answers.size()));
+  }
+}
+
+// Runs a test with answer n taken from Answers (repeated when it is shorter) and checks on
+// the way what must hold for any answers: every figure finite, a problem whenever the engine
+// goes on, and a result that reads as numbers. Returns the number of answers given.
+int RunChecked(TTestEngine& e, int estimate, const std::string& answers, TTestResult& result) {
+  e.StartTest(estimate, estimate);
+  EXPECT_NE(e.NextItem(), 0);
+  int n = 0;
+  for (;;) {
+    ++n;
+    const int goOn = e.RecordResponse(answers[(n - 1) % answers.size()] - '0');
+    e.TestResult(result);
+    const bool finite = std::isfinite(e.Ability(n)) && std::isfinite(result.SE) &&
+                        std::isfinite(result.Delta);
+    EXPECT_TRUE(finite) << estimate << " " << answers << " answer " << n;
+    if (!finite || goOn == 0) break;
+    if (n >= 30 || e.NextItem() == 0) {
+      ADD_FAILURE() << estimate << " " << answers << ": goes on after " << n
+                    << " answers without a problem";
+      break;
+    }
+  }
+  EXPECT_EQ(result.Count, n);
+  EXPECT_TRUE(result.Rating == 0 || result.Rating == 50000 ||
+              (result.Rating >= 22060 && result.Rating <= 32140))
+      << result.Rating;
+  // The standard error and the change go out as the last two fields of the result report.
+  const std::string request = ResultRequest("id", "23500", "23500", result);
+  const std::size_t delta = request.rfind('|');
+  const std::size_t se = request.rfind('|', delta - 1);
+  for (const std::string& text :
+       {request.substr(se + 1, delta - se - 1), request.substr(delta + 1)}) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    EXPECT_TRUE(!text.empty() && *end == '\0' && std::isfinite(value)) << request;
+  }
+  return n;
+}
+
+TEST(TestEngineTest, EachStopRuleEndsARun) {
+  TTestResult r;
+  TTestEngine e;
+  // The change falls below 0.001 at the 16th answer.
+  EXPECT_EQ(RunChecked(e, 30500, "1100110100111111", r), 16);
+  EXPECT_LT(std::fabs(r.Delta), 0.001);
+  EXPECT_GT(r.SE, 0.3);
+  // Three wrong answers then right ones throw the ability far outside the bank (-2084.15
+  // after the fifth, 2.3E219 after the sixth), where no answer can be scored any more: the
+  // seventh leaves it, with its standard error, as the sixth left them.
+  EXPECT_EQ(RunChecked(e, 24500, "0001111", r), 7);
+  EXPECT_EQ(r.Delta, 0.0);
+  EXPECT_EQ(e.Ability(7), e.Ability(6));
+  EXPECT_GT(e.Ability(6), 1e219);
+  EXPECT_EQ(r.Rating, 50000);
+  // The 30th answer ends the test whatever the figures.
+  EXPECT_EQ(RunChecked(e, 23500, "1", r), 30);
+  EXPECT_EQ(r.Rating, 50000);
+}
+
+// Every pattern of the first eight answers, repeated, from every estimate the form offers
+// (the fuzz target goes through longer patterns).
+TEST(TestEngineTest, AnyAnswersKeepTheEngineFinite) {
+  for (int estimate = 23500; estimate <= 31500; estimate += 1000) {
+    for (int bits = 0; bits < 256; ++bits) {
+      std::string answers;
+      for (int k = 0; k < 8; ++k) answers += static_cast<char>('0' + ((bits >> k) & 1));
+      TTestEngine e;
+      TTestResult r;
+      RunChecked(e, estimate, answers, r);
+      if (HasFailure()) return;  // one pattern's report is enough
+    }
+  }
 }
 
 TEST(TestEngineTest, TwoTestsDoNotShareState) {

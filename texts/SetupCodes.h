@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "controls/lecture/LineReader.h"
+#include "texts/LineReader.h"
 
 namespace ZudGoBase {
 class TGoBoard;
@@ -52,4 +52,7 @@ void ShowSetupPoint(ZudGoBase::TGoBoard& board, ISetupView& view, int32_t X, int
 
 // Scans a grid ([row - 1][column - 1]) rows 1..Lines outside, columns 1..Lines inside.
 void ShowSetupGrid(ZudGoBase::TGoBoard& board, ISetupView& view, const TSetupGrid& grid,
+                   int lines, TSetupRows rows = TSetupRows::All);
+// The same scan over the points a record holds (points not set hold 0).
+void ShowSetupGrid(ZudGoBase::TGoBoard& board, ISetupView& view, const TSetupPoints& points,
                    int lines, TSetupRows rows = TSetupRows::All);

@@ -1,4 +1,4 @@
-#include "controls/lecture/LineReader.h"
+#include "texts/LineReader.h"
 
 #include <cstring>
 
@@ -111,9 +111,11 @@ TMovePoint ReadMoveLine(std::string_view line, int base, const char* what) {
   return m;
 }
 
-int32_t ReadMoves(TLineReader& r, std::span<TMovePoint> moves, int base) {
-  const int32_t count = r.ReadCount("move count", 0, static_cast<int32_t>(moves.size()));
-  for (int k = 0; k < count; ++k) moves[k] = ReadMoveLine(r.ReadLine(), base, "move");
+int32_t ReadMoves(TLineReader& r, std::vector<TMovePoint>& moves, int32_t max, int base) {
+  const int32_t count = r.ReadCount("move count", 0, max);
+  moves.clear();
+  moves.reserve(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) moves.push_back(ReadMoveLine(r.ReadLine(), base, "move"));
   return count;
 }
 
@@ -131,11 +133,38 @@ TSetupPoint ReadSetupLine(std::string_view line, int base, const char* what) {
   return p;
 }
 
-void ReadSetupLines(TLineReader& r, TSetupGrid& grid, int base) {
+int32_t TSetupPoints::At(int column, int row) const {
+  for (const TEntry& e : FPoints)
+    if (e.Column == column && e.Row == row) return e.Code;
+  return 0;
+}
+
+void TSetupPoints::Set(int column, int row, int32_t code) {
+  if (column < 1 || column > 19 || row < 1 || row > 19)
+    Fail("setup point (" + std::to_string(column) + ", " + std::to_string(row) +
+         ") lies off the 19 x 19 grid");
+  // At most 361 distinct points, so the search stays short.
+  for (TEntry& e : FPoints) {
+    if (e.Column == column && e.Row == row) {
+      e.Code = code;
+      return;
+    }
+  }
+  FPoints.push_back(TEntry{code, static_cast<uint8_t>(column), static_cast<uint8_t>(row)});
+}
+
+TSetupGrid TSetupPoints::Grid() const {
+  TSetupGrid grid{};
+  for (const TEntry& e : FPoints) grid[e.Row - 1][e.Column - 1] = e.Code;
+  return grid;
+}
+
+void ReadSetupLines(TLineReader& r, TSetupPoints& points, int base) {
   for (std::string_view line = r.ReadLine(); line != ")"; line = r.ReadLine()) {
     const TSetupPoint p = ReadSetupLine(line, base, "setup");
-    grid[p.Row - 1][p.Column - 1] = p.Code;
+    points.Set(p.Column, p.Row, p.Code);
   }
+  points.Trim();
 }
 
 void RethrowWithPrefix(const std::string& prefix) {

@@ -11,10 +11,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ETextFormatError : public std::runtime_error {
 public:
@@ -68,9 +68,10 @@ private:
 // the board model). A line shorter than four bytes raises.
 TMovePoint ReadMoveLine(std::string_view line, int base, const char* what);
 
-// A move count from 0 to the size of Moves, then that many move lines into Moves; returns
-// the count.
-int32_t ReadMoves(TLineReader& r, std::span<TMovePoint> moves, int base);
+// A move count from 0 to Max, then that many move lines; Moves holds exactly those moves
+// (so a record costs memory for the moves its text holds, not for its limit). Returns the
+// count.
+int32_t ReadMoves(TLineReader& r, std::vector<TMovePoint>& moves, int32_t max, int base);
 
 // A setup line: the decimal code before the first "[", then the column and row letters,
 // each less Base, which must lie within 1..19. Anything after the two letters is ignored.
@@ -83,9 +84,34 @@ TSetupPoint ReadSetupLine(std::string_view line, int base, const char* what);
 
 // Setup codes of a position, [row - 1][column - 1]; 0 = nothing.
 using TSetupGrid = std::array<std::array<int32_t, 19>, 19>;
+
+// The setup codes of a record as the points its text names: a record costs memory for the
+// points it sets, not for the whole 19 x 19 grid. Grid() gives the full array for a scan.
+class TSetupPoints {
+public:
+  // The code of point (Column, Row), 1-based; 0 for a point not set or off the grid.
+  int32_t At(int column, int row) const;
+  // Sets the code of a point of the 19 x 19 grid (a later call for the point wins); raises
+  // ETextFormatError for a point off the grid.
+  void Set(int column, int row, int32_t code);
+  TSetupGrid Grid() const;
+  // Points set, each counted once.
+  std::size_t Count() const { return FPoints.size(); }
+  // Gives back what growing the list reserved beyond its points.
+  void Trim() { FPoints.shrink_to_fit(); }
+
+private:
+  struct TEntry {
+    int32_t Code;
+    uint8_t Column;
+    uint8_t Row;
+  };
+  std::vector<TEntry> FPoints;
+};
+
 // Setup lines up to a line ")", each storing its code at its point (a later line for the
 // same point wins).
-void ReadSetupLines(TLineReader& r, TSetupGrid& grid, int base);
+void ReadSetupLines(TLineReader& r, TSetupPoints& points, int base);
 
 // Called from a catch block: re-raises the reader error being handled (EConvertError or
 // ETextFormatError) with Prefix in front of its message and its type kept, so the caller

@@ -1,4 +1,4 @@
-#include "controls/lecture/SetupCodes.h"
+#include "texts/SetupCodes.h"
 
 #include "board/ZudGoBase.h"
 
@@ -40,4 +40,9 @@ void ShowSetupGrid(ZudGoBase::TGoBoard& board, ISetupView& view, const TSetupGri
   if (lines > 19) lines = 19;
   for (int y = 1; y <= lines; ++y)
     for (int x = 1; x <= lines; ++x) ShowSetupPoint(board, view, x, y, grid[y - 1][x - 1], rows);
+}
+
+void ShowSetupGrid(ZudGoBase::TGoBoard& board, ISetupView& view, const TSetupPoints& points,
+                   int lines, TSetupRows rows) {
+  ShowSetupGrid(board, view, points.Grid(), lines, rows);
 }
