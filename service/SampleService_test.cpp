@@ -63,7 +63,7 @@ TEST(SampleLectures, EveryLectureReadsWithItsSizeAndDiagrams) {
   EXPECT_EQ(basic.Teaches[0].Comment.rfind("{\\rtf1", 0), 0u);
   EXPECT_EQ(Cp949ToUtf8(basic.Teaches[0].Title), "참고도 1: 화점에 걸침");
   EXPECT_EQ(basic.Teaches[0].MoveCount, 7);
-  EXPECT_EQ(basic.Teaches[0].Grid[15][3], 1);  // dp: column 4, row 16
+  EXPECT_EQ(basic.Teaches[0].Grid.At(4, 16), 1);  // dp
   EXPECT_EQ(basic.Teaches[1].Moves[1].X, 0);   // W[`a]: a pass
   EXPECT_EQ(basic.Teaches[2].Comment, "");
   EXPECT_EQ(Cp949ToUtf8(ReadLecture(files[1].Text).Teaches[0].Comment),
