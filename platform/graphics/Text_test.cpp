@@ -201,6 +201,39 @@ TEST(Text, DrawTextAlignsAndBreaks) {
   EXPECT_EQ(r.Width(), m.TextWidth("three"));
 }
 
+// Laid-out texts are kept per font: a text drawn again, in another colour and place, inks
+// the same pixels moved along; a long text (not kept) inks what its two halves ink.
+TEST(Text, TextsDrawTheSameInkWhereverAndInAnyColour) {
+  Blank b;
+  b.c->Font->SetName("MS Sans Serif");
+  b.c->Font->SetSize(8);
+  b.c->Font->SetColor(clRed);
+  b.c->TextOut(10, 5, "123");
+  b.c->Font->SetColor(clBlue);
+  b.c->TextOut(60, 25, "123");
+  int red = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 50; ++x) {
+      const bool isRed = b.c->GetPixel(x, y) == clRed;
+      red += isRed;
+      EXPECT_EQ(isRed, b.c->GetPixel(x + 50, y + 20) == clBlue) << x << "," << y;
+    }
+  EXPECT_GT(red, 10);
+
+  const std::string half = "0123456789 abcdefghij", whole = half + half;  // 42 bytes
+  Blank one, two;
+  for (Blank* k : {&one, &two}) {
+    k->c->Font->SetName("Arial");
+    k->c->Font->SetSize(7);
+  }
+  one.c->TextOut(2, 2, whole);
+  two.c->TextOut(2, 2, half);
+  two.c->TextOut(2 + two.c->TextWidth(half), 2, half);
+  EXPECT_EQ(one.c->TextWidth(whole), 2 * two.c->TextWidth(half));
+  EXPECT_GT(CountColor(one.bmp, clBlack), 50);
+  EXPECT_TRUE(std::equal(one.bmp.Pixels().begin(), one.bmp.Pixels().end(), two.bmp.Pixels().begin()));
+}
+
 TEST(Text, UnknownFaceStillDrawsAndSizeZeroIsUsable) {
   TCanvas c(nullptr);
   c.Font->SetName("No Such Face");
