@@ -2,6 +2,8 @@
 // numbered stones, and a single stone.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "board/GoPBUnit.h"
 #include "platform/forms/PaintBox.h"
 
@@ -41,8 +43,42 @@ struct FullBoard {
   }
 };
 
+// What one repaint left on the surface, over a surface first filled with a colour the board
+// never draws: empty when every pixel of the board square was painted, every point shows
+// its stone and every stone its number.
+std::string RepaintShortfall(FullBoard& b) {
+  TCanvas* c = b.box.Canvas();
+  constexpr TColor kUnpainted = RGB(1, 2, 3);
+  c->Brush->Style = bsSolid;
+  c->Brush->Color = kUnpainted;
+  c->FillRect(Rect(0, 0, 399, 399));
+  b.view.Redraw();
+  for (int y = 0; y < 399; ++y)
+    for (int x = 0; x < 399; ++x)
+      if (c->GetPixel(x, y) == kUnpainted)
+        return "pixel " + std::to_string(x) + "," + std::to_string(y) + " not painted";
+  for (int i = 0; i < PointCount; ++i) {
+    const int x0 = i % 19 * 21, y0 = i / 19 * 21;
+    const bool black = i % 2 == 0;
+    // The disc's colour 8 pixels above the centre, where no number reaches.
+    if (c->GetPixel(x0 + 10, y0 + 2) != (black ? RGB(40, 40, 40) : RGB(235, 235, 235)))
+      return "no stone at point " + std::to_string(i);
+    int ink = 0;
+    for (int y = y0; y < y0 + 21; ++y)
+      for (int x = x0; x < x0 + 21; ++x) ink += c->GetPixel(x, y) == (black ? clWhite : clBlack);
+    if (ink == 0) return "no number on point " + std::to_string(i);
+  }
+  return {};
+}
+
+// TQuilGoPB::Redraw, the whole of a paint event's work on the board: wood, grid, star
+// points, 361 stones through their masks and 361 numbers (1..99 and 100..361).
 void BM_FullRepaint361NumberedStones(benchmark::State& state) {
   FullBoard b;
+  if (const std::string fault = RepaintShortfall(b); !fault.empty()) {
+    state.SkipWithError(fault.c_str());
+    return;
+  }
   for (auto _ : state) {
     b.view.Redraw();
     benchmark::DoNotOptimize(b.box.Surface()->Pixels().data());

@@ -290,11 +290,9 @@ void TQuilGoPB::DrawEmptyPoint(int X, int Y) {
 void TQuilGoPB::DrawStoneBitmap(std::uint8_t Color, int X, int Y) {
   const TBitmap* mask = Color == scBlack ? &blackMask_ : &whiteMask_;
   const TBitmap* stone = Color == scBlack ? &blackStone_ : &whiteStone_;
-  const TRect dest = CellBounds(X, Y), source = Bounds(0, 0, cellSize_, cellSize_);
-  canvas_->CopyMode = SRCAND;
-  canvas_->CopyRect(dest, mask, source);
-  canvas_->CopyMode = SRCPAINT;
-  canvas_->CopyRect(dest, stone, source);
+  // The mask's black disc clears the ground (SRCAND), the stone's black surroundings leave
+  // the board as it is (SRCPAINT); the canvas does the pair in one pass.
+  canvas_->MaskedCopyRect(CellBounds(X, Y), mask, stone, Bounds(0, 0, cellSize_, cellSize_));
   canvas_->CopyMode = SRCCOPY;
 }
 

@@ -95,6 +95,17 @@ struct Board {
   struct GlyphMatch { int ink = 0, wrong = 0; };
   GlyphMatch MatchGlyph(int X, int Y, const std::string& text, const std::string& font, int size,
                         TFontCharset charset, int offset) {
+    TCanvas m(nullptr);
+    m.Font->SetName(font);
+    m.Font->SetSize(size);
+    const TSize ext = m.TextExtent(text);
+    const int c = Cell();
+    return MatchGlyphAt(X, Y, text, font, size, charset, (X - 1) * c + (c - ext.cx) / 2,
+                        (Y - 1) * c + (c - ext.cy) / 2 + offset);
+  }
+  // The same with the text drawn at (x, y) on the board.
+  GlyphMatch MatchGlyphAt(int X, int Y, const std::string& text, const std::string& font, int size,
+                          TFontCharset charset, int x, int y) {
     const int c = Cell();
     TBitmap ref(c, c);
     TCanvas* rc = ref.Canvas();
@@ -105,8 +116,7 @@ struct Board {
     rc->Font->SetCharset(charset);
     rc->Font->SetColor(clNavy);
     rc->Brush->Style = bsClear;
-    const TSize ext = rc->TextExtent(text);
-    rc->TextOut((c - ext.cx) / 2, (c - ext.cy) / 2 + offset, text);
+    rc->TextOut(x - (X - 1) * c, y - (Y - 1) * c, text);
     GlyphMatch m;
     for (int y = 0; y < c; ++y)
       for (int x = 0; x < c; ++x) {
@@ -350,15 +360,18 @@ TEST(GoPBUnitBackground, TanLinesAndEdgePiecesByKind) {
   EXPECT_EQ(rank.view->CoordColor(), clBlack);  // the repaint drew coordinates
 }
 
-// A coordinate label in the margin, compared with the same text drawn alone.
+// A coordinate label in the margin, compared with the same text drawn alone where it
+// belongs. At cell 22 the labels are Times New Roman at 7 points: a cell 10 pixels high
+// (ascent 8, descent 2), "A" 7 pixels wide, "I" 3 and "S" 5. Rows sit at x = 418 + 4 and
+// y = i * 22 + (22 - 10) div 2 + 1; columns at y = 418 + 6 and
+// x = i * 22 + (22 - width) div 2 + 3.
 TEST(GoPBUnitBackground, CoordinatesAlwaysBlackInOrder) {
   Board b(TBoardKind::Askgrid);
   b.view->SetBoardPixels(418);
   b.view->SetEdgeBitmap(&b.edge, clWhite);
   b.box.Repaint();
-  const int c = 22, B = 418;
-  // Label i of the rows (or columns) against the same text drawn alone where it belongs.
-  auto same = [&](const std::string& text, bool row, int i) {
+  // The label's ink in area against text drawn alone at (x, y).
+  auto same = [&](const std::string& text, int x, int y, const TRect& area) {
     TBitmap ref(438, 438);
     TCanvas* rc = ref.Canvas();
     rc->Brush->Color = clWhite;
@@ -367,11 +380,7 @@ TEST(GoPBUnitBackground, CoordinatesAlwaysBlackInOrder) {
     rc->Font->SetSize(7);
     rc->Font->SetColor(clBlack);
     rc->Brush->Style = bsClear;
-    if (row)
-      rc->TextOut(B + 4, i * c + (c - rc->TextHeight(text)) / 2 + 1, text);
-    else
-      rc->TextOut(i * c + (c - rc->TextWidth(text)) / 2 + 3, B + 6, text);
-    const TRect area = row ? Rect(B + 1, i * c, 438, (i + 1) * c) : Rect(i * c, B + 1, (i + 1) * c, 438);
+    rc->TextOut(x, y, text);
     int ink = 0;
     for (int yy = area.Top; yy < area.Bottom; ++yy)
       for (int xx = area.Left; xx < area.Right; ++xx) {
@@ -381,12 +390,15 @@ TEST(GoPBUnitBackground, CoordinatesAlwaysBlackInOrder) {
       }
     return ink > 0;
   };
-  EXPECT_TRUE(same(" 1", true, 0)) << "row 1 at the top";
-  EXPECT_TRUE(same(" 9", true, 8));
-  EXPECT_TRUE(same("19", true, 18));
-  EXPECT_TRUE(same("A", false, 0));
-  EXPECT_TRUE(same("I", false, 8));
-  EXPECT_TRUE(same("S", false, 18));
+  auto rowArea = [](int i) { return Rect(419, i * 22, 438, (i + 1) * 22); };
+  auto colArea = [](int i) { return Rect(i * 22, 419, (i + 1) * 22, 438); };
+  EXPECT_TRUE(same(" 1", 422, 7, rowArea(0))) << "row 1 at the top";
+  EXPECT_TRUE(same(" 9", 422, 183, rowArea(8)));
+  EXPECT_TRUE(same("19", 422, 403, rowArea(18)));
+  EXPECT_TRUE(same("A", 10, 424, colArea(0)));
+  EXPECT_TRUE(same("I", 188, 424, colArea(8)));
+  EXPECT_TRUE(same("S", 407, 424, colArea(18)));
+  EXPECT_FALSE(same("19", 422, 402, rowArea(18))) << "the comparison sees a pixel's shift";
   EXPECT_EQ(b.view->CoordColor(), clBlack);
 
   Board a(TBoardKind::Mentorview);
@@ -633,22 +645,31 @@ TEST(GoPBUnitMarks, StyleSizesAndOffsets) {
     d.view->SetStone(scWhite, 1, 1, 42);
     EXPECT_EQ(d.box.Canvas()->Font->Size(), d.view->Size2Digits() - 3);
   }
-  // Mentorview lowers the text one pixel and raises the shapes one; the others centre.
-  struct Look { TBoardKind kind; int code; std::string font, text; int extra, offset; };
+  // Mentorview lowers the text one pixel and raises the shapes one; the others centre. At
+  // cell 25 the letter size is 12 ("H" in Times New Roman: 17 pixels high at 12 points, 19
+  // at 13, against 25 - 25 div 3 = 17). Point (3, 3)'s cell starts at (50, 50), and a text
+  // of w x h sits at x = 50 + (25 - w) div 2, y = 50 + (25 - h) div 2 + offset:
+  //   "B", Times New Roman 14 (12 + 2): 12 x 21, offset +1  -> (56, 53)
+  //   "○", 굴림 15 (12 + 3):            19 x 23, offset -1  -> (53, 50)
+  //   "B", Times New Roman 12:           10 x 17             -> (57, 54)
+  //   "○", 굴림 12:                      15 x 19             -> (55, 53)
+  struct Look { TBoardKind kind; int code; std::string font, text; int size, x, y; };
   const Look looks[] = {
-      {TBoardKind::Mentorview, 601, "Times New Roman", "B", 2, 1},
-      {TBoardKind::Mentorview, 692, Utf8ToCp949("굴림"), Utf8ToCp949("○"), 3, -1},
-      {TBoardKind::Askgrid, 601, "Times New Roman", "B", 0, 0},
-      {TBoardKind::Askgrid, 692, Utf8ToCp949("굴림"), Utf8ToCp949("○"), 0, 0},
+      {TBoardKind::Mentorview, 601, "Times New Roman", "B", 14, 56, 53},
+      {TBoardKind::Mentorview, 692, Utf8ToCp949("굴림"), Utf8ToCp949("○"), 15, 53, 50},
+      {TBoardKind::Askgrid, 601, "Times New Roman", "B", 12, 57, 54},
+      {TBoardKind::Askgrid, 692, Utf8ToCp949("굴림"), Utf8ToCp949("○"), 12, 55, 53},
   };
   for (const Look& k : looks) {
     Board b(k.kind, 19, 31);
     b.view->SetBoardPixels(475, 19);
+    ASSERT_EQ(b.view->SizeLetter(), 12);
     b.view->DrawMark(3, 3, k.code, false);
-    const auto [ink, wrong] = b.MatchGlyph(3, 3, k.text, k.font, b.view->SizeLetter() + k.extra,
-                                           DEFAULT_CHARSET, k.offset);
+    const auto [ink, wrong] = b.MatchGlyphAt(3, 3, k.text, k.font, k.size, DEFAULT_CHARSET, k.x, k.y);
     EXPECT_GT(ink, 0) << k.code;
     EXPECT_EQ(wrong, 0) << int(k.kind) << " code " << k.code;
+    const auto shifted = b.MatchGlyphAt(3, 3, k.text, k.font, k.size, DEFAULT_CHARSET, k.x, k.y + 1);
+    EXPECT_GT(shifted.wrong, 0) << "the comparison sees a pixel's shift";
   }
 }
 

@@ -257,6 +257,34 @@ Decoded DecodeJpeg(std::span<const std::uint8_t> data) {
   return d;
 }
 
+// PNG through libpng's simplified reader; transparency is dropped, as the pictures are
+// drawn opaque.
+Decoded DecodePng(std::span<const std::uint8_t> data) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, data.data(), data.size()))
+    throw EInvalidGraphic(std::string("PNG: ") + img.message);
+  try {
+    CheckSize(img.width, img.height, "PNG");
+  } catch (...) {
+    png_image_free(&img);
+    throw;
+  }
+  img.format = PNG_FORMAT_BGRA;  // bytes blue, green, red, alpha, as the pixels are held
+  Decoded d;
+  d.width = static_cast<int>(img.width);
+  d.height = static_cast<int>(img.height);
+  d.format = pf24bit;
+  d.pixels.resize(static_cast<std::size_t>(img.width) * img.height);
+  if (!png_image_finish_read(&img, nullptr, d.pixels.data(), 0, nullptr)) {
+    const std::string message = img.message;
+    png_image_free(&img);
+    throw EInvalidGraphic("PNG: " + message);
+  }
+  for (TPixel& p : d.pixels) p |= 0xFF000000u;
+  return d;
+}
+
 bool LooksLikeDibHeader(std::span<const std::uint8_t> data) {
   if (data.size() < 4) return false;
   const std::uint32_t s = U32(data.data());
@@ -371,8 +399,10 @@ void TBitmap::LoadFromStream(std::span<const std::uint8_t> data) {
     d = DecodeJpeg(data);
   else if ((data.size() >= 2 && data[0] == 'B' && data[1] == 'M') || LooksLikeDibHeader(data))
     d = DecodeBmp(data);
+  else if (data.size() >= 8 && std::memcmp(data.data(), "\x89PNG\r\n\x1a\n", 8) == 0)
+    d = DecodePng(data);
   else
-    throw EInvalidGraphic("not a BMP or JPEG picture");
+    throw EInvalidGraphic("not a BMP, JPEG or PNG picture");
   width_ = d.width;
   height_ = d.height;
   format_ = d.format;

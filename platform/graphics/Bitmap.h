@@ -1,6 +1,6 @@
 #pragma once
 // A 32-bit picture in memory: pixels are 0xAARRGGBB words (bytes blue, green, red, alpha),
-// rows top-down. Loads 1-, 4-, 8-, 24- and 32-bit BMP files and JPEG; saves PNG.
+// rows top-down. Loads 1-, 4-, 8-, 24- and 32-bit BMP files, JPEG and PNG; saves PNG.
 
 #include <cstddef>
 #include <cstdint>

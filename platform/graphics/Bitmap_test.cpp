@@ -117,6 +117,13 @@ TEST(Bitmap, MalformedFilesAreRejectedAndLeaveThePicture) {
   cases.push_back({"header size 0", patched(14, 0, false)});
   cases.push_back({"header size huge", patched(14, 0xFFFFFFF0, false)});
   cases.push_back({"jpeg start only", {0xFF, 0xD8, 0xFF}});
+  TBitmap small(3, 2);
+  const std::vector<std::uint8_t> png = small.SaveToPNGStream();
+  cases.push_back({"png signature only", std::vector<std::uint8_t>(png.begin(), png.begin() + 8)});
+  cases.push_back({"png cut in its pixels", std::vector<std::uint8_t>(png.begin(), png.end() - 20)});
+  auto hugePng = png;
+  hugePng[16] = 0x7F;  // IHDR width 2^31 - 1 (the checksum no longer matches either)
+  cases.push_back({"png huge width", hugePng});
   for (const Case& k : cases) {
     TBitmap b(2, 3);
     EXPECT_THROW(b.LoadFromStream(k.data), EInvalidGraphic) << k.what << " " << k.data.size();
@@ -212,7 +219,6 @@ TEST(Bitmap, SavesPngThatReadsBackTheSamePixels) {
   img.format = PNG_FORMAT_RGB;
   std::vector<std::uint8_t> px(PNG_IMAGE_SIZE(img));
   ASSERT_TRUE(png_image_finish_read(&img, nullptr, px.data(), 0, nullptr));
-  std::filesystem::remove(path);
   EXPECT_EQ(img.width, 5u);
   EXPECT_EQ(img.height, 3u);
   EXPECT_EQ(px[0], 0);
@@ -221,6 +227,15 @@ TEST(Bitmap, SavesPngThatReadsBackTheSamePixels) {
   EXPECT_EQ(px[last], 1);
   EXPECT_EQ(px[last + 1], 2);
   EXPECT_EQ(px[last + 2], 3);
+  // And through the picture's own reader.
+  TBitmap back;
+  back.LoadFromFile(path.string());
+  std::filesystem::remove(path);
+  ASSERT_EQ(back.Width(), 5);
+  ASSERT_EQ(back.Height(), 3);
+  EXPECT_EQ(At(back, 0, 0), clNavy);
+  EXPECT_EQ(At(back, 4, 2), RGB(1, 2, 3));
+  EXPECT_EQ(back.ScanLine(2)[4] >> 24, 0xFFu);  // opaque
   EXPECT_THROW(TBitmap().SaveToPNGStream(), std::runtime_error);
   EXPECT_THROW(b.SaveToPNG("/nonexistent/dir/x.png"), std::runtime_error);
 }

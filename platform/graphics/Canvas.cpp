@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/graphics/FontEngine.h"
 #include "platform/text/CodePage.h"
 
 using graphics_detail::FontInstance;
-using graphics_detail::Glyph;
 using graphics_detail::ResolveFont;
+using graphics_detail::TextRun;
 
 namespace {
 
@@ -208,11 +209,45 @@ void TCanvas::MoveTo(int x, int y) { PenPos = {x, y}; }
 
 void TCanvas::LineTo(int x, int y) {
   const TPoint o = Offset();
+  const TPoint a{PenPos.X + o.X, PenPos.Y + o.Y}, b{x + o.X, y + o.Y};
+  PenPos = {x, y};
+  if (StraightThinLine(a, b)) return;
   std::vector<TPoint> pts;
   int phase = 0;
-  LinePoints({PenPos.X + o.X, PenPos.Y + o.Y}, {x + o.X, y + o.Y}, pts, phase);
+  LinePoints(a, b, pts, phase);
   PenPixels(pts);
-  PenPos = {x, y};
+}
+
+// Grid lines are most of the lines drawn: a solid one-pixel pen along a row or a column
+// paints each pixel of the run once, so it needs neither the point list nor its sorting.
+bool TCanvas::StraightThinLine(TPoint a, TPoint b) {
+  if ((a.X != b.X && a.Y != b.Y) || Pen->Width > 1 || !DashPattern(Pen->Style).empty()) return false;
+  if (!surface_ || Pen->Style == psClear || a == b) return true;
+  const TRect clip = EffectiveClip();
+  const std::uint32_t color = PixelOf(Pen->Color);
+  const TPenMode mode = Pen->Mode;
+  auto put = [&](TPixel& p) { p = 0xFF000000u | (Rop2(mode, color, p & kRgbMask) & kRgbMask); };
+  if (a.Y == b.Y) {  // the end point is left out
+    if (a.Y < clip.Top || a.Y >= clip.Bottom) return true;
+    const int x0 = std::max(a.X < b.X ? a.X : b.X + 1, clip.Left);
+    const int x1 = std::min(a.X < b.X ? b.X : a.X + 1, clip.Right);
+    if (x0 >= x1) return true;
+    TPixel* row = surface_->ScanLine(a.Y);
+    if (mode == pmCopy)
+      std::fill(row + x0, row + x1, 0xFF000000u | color);
+    else
+      for (int xx = x0; xx < x1; ++xx) put(row[xx]);
+  } else {
+    if (a.X < clip.Left || a.X >= clip.Right) return true;
+    const int y0 = std::max(a.Y < b.Y ? a.Y : b.Y + 1, clip.Top);
+    const int y1 = std::min(a.Y < b.Y ? b.Y : a.Y + 1, clip.Bottom);
+    for (int yy = y0; yy < y1; ++yy) {
+      TPixel& p = surface_->ScanLine(yy)[a.X];
+      if (mode == pmCopy) p = 0xFF000000u | color;
+      else put(p);
+    }
+  }
+  return true;
 }
 
 void TCanvas::Polyline(std::span<const TPoint> points) {
@@ -382,39 +417,54 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
 
 // Text ------------------------------------------------------------------------------------
 
-void TCanvas::DrawTextRun(int x, int y, const std::u32string& text, const TRect& clip,
+std::shared_ptr<FontInstance> TCanvas::CurrentFont() {
+  // The board sets the same few fonts for every mark: skip the engine's shared table while
+  // the description that picks the instance stays the same.
+  const int styles = Font->Style() & (fsBold | fsItalic);
+  if (!fontInstance_ || fontName_ != Font->Name() || fontHeight_ != Font->Height() || fontStyles_ != styles) {
+    fontInstance_ = ResolveFont(*Font);
+    fontName_ = Font->Name();
+    fontHeight_ = Font->Height();
+    fontStyles_ = styles;
+  }
+  return fontInstance_;
+}
+
+void TCanvas::DrawTextRun(int x, int y, const FontInstance& font, const TextRun& run, const TRect& clip,
                           std::span<const std::size_t> underlined) {
   if (!surface_) return;
-  std::shared_ptr<FontInstance> font = ResolveFont(*Font);
   const TPoint o = Offset();
-  const std::uint32_t color = PixelOf(Font->Color());
-  const int baseline = y + o.Y + font->Ascent();
-  int penX = x + o.X;
-  const int thick = font->LineThickness();
-  auto hline = [&](int x0, int x1, int yTop) {
-    for (int yy = yTop; yy < yTop + thick; ++yy)
-      for (int xx = x0; xx < x1; ++xx) PutPixel(xx, yy, color, pmCopy, clip);
-  };
-  const int start = penX;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const Glyph& g = font->GetGlyph(text[i]);
-    for (int gy = 0; gy < g.rows; ++gy)
-      for (int gx = 0; gx < g.width; ++gx)
-        if (g.bits[static_cast<std::size_t>(gy * g.width + gx)])
-          PutPixel(penX + g.left + gx, baseline - g.top + gy, color, pmCopy, clip);
-    if (std::find(underlined.begin(), underlined.end(), i) != underlined.end())
-      hline(penX, penX + g.advance, baseline + font->UnderlineOffset());
-    penX += g.advance;
+  const std::uint32_t color = 0xFF000000u | PixelOf(Font->Color());
+  const int baseline = y + o.Y + font.Ascent();
+  const int start = x + o.X;
+  // The clip lies inside the surface, so rows are addressed directly.
+  TPixel* const pixels = surface_->Pixels().data();
+  const std::size_t stride = static_cast<std::size_t>(surface_->Width());
+  for (const TextRun::Span& s : run.ink) {
+    const int dy = baseline + s.y;
+    if (dy < clip.Top || dy >= clip.Bottom) continue;
+    const int x0 = std::max(start + s.x0, clip.Left), x1 = std::min(start + s.x1, clip.Right);
+    TPixel* row = pixels + static_cast<std::size_t>(dy) * stride;
+    for (int xx = x0; xx < x1; ++xx) row[xx] = color;
   }
-  if (Font->Style() & fsUnderline) hline(start, penX, baseline + font->UnderlineOffset());
-  if (Font->Style() & fsStrikeOut) hline(start, penX, baseline + font->StrikeOutOffset());
+  const int thick = font.LineThickness();
+  auto hline = [&](int x0, int x1, int yTop) {
+    for (int yy = std::max(yTop, clip.Top); yy < std::min(yTop + thick, clip.Bottom); ++yy) {
+      const int l = std::max(x0, clip.Left), r = std::min(x1, clip.Right);
+      if (l < r) std::fill_n(surface_->ScanLine(yy) + l, r - l, color);
+    }
+  };
+  const int n = static_cast<int>(run.pens.size()) - 1;
+  for (std::size_t i : underlined)
+    if (static_cast<int>(i) < n)
+      hline(start + run.pens[i], start + run.pens[i + 1], baseline + font.UnderlineOffset());
+  if (Font->Style() & fsUnderline) hline(start, start + run.Advance(), baseline + font.UnderlineOffset());
+  if (Font->Style() & fsStrikeOut) hline(start, start + run.Advance(), baseline + font.StrikeOutOffset());
 }
 
 TSize TCanvas::TextExtent(const std::string& text) {
-  std::shared_ptr<FontInstance> font = ResolveFont(*Font);
-  int w = 0;
-  for (char32_t c : Cp949ToUtf32(text)) w += font->GetGlyph(c).advance;
-  return {w, font->CellHeight()};
+  std::shared_ptr<FontInstance> font = CurrentFont();
+  return {font->Run(text)->Advance(), font->CellHeight()};
 }
 
 int TCanvas::TextWidth(const std::string& text) { return TextExtent(text).cx; }
@@ -429,24 +479,27 @@ void TCanvas::FillTextCell(const TRect& cell, const TRect& clip) {
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
-  const TSize ext = TextExtent(text);
+  std::shared_ptr<FontInstance> font = CurrentFont();
+  std::shared_ptr<const TextRun> run = font->Run(text);
+  const int width = run->Advance();
   if (surface_) {
     const TRect clip = EffectiveClip();
-    FillTextCell(ToDevice(Bounds(x, y, ext.cx, ext.cy)), clip);
-    DrawTextRun(x, y, Cp949ToUtf32(text), clip, {});
+    FillTextCell(ToDevice(Bounds(x, y, width, font->CellHeight())), clip);
+    DrawTextRun(x, y, *font, *run, clip, {});
   }
-  PenPos = {x + ext.cx, y};
+  PenPos = {x + width, y};
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
   if (!surface_) return;
   const TRect clip = IntersectRect(EffectiveClip(), ToDevice(r));
   FillTextCell(clip, clip);
-  DrawTextRun(x, y, Cp949ToUtf32(text), clip, {});
+  std::shared_ptr<FontInstance> font = CurrentFont();
+  DrawTextRun(x, y, *font, *font->Run(text), clip, {});
 }
 
 int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
-  std::shared_ptr<FontInstance> font = ResolveFont(*Font);
+  std::shared_ptr<FontInstance> font = CurrentFont();
   const int lineHeight = font->CellHeight();
   const int tabWidth = 8 * std::max(1, font->GetGlyph(U'x').advance);
   const bool prefix = (flags & DT_NOPREFIX) == 0;
@@ -551,7 +604,7 @@ int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
       std::vector<std::size_t> under;
       for (std::size_t u : l.underlined)
         if (u >= runStart && u < end) under.push_back(u - runStart);
-      DrawTextRun(runX, y, l.chars.substr(runStart, end - runStart), clip, under);
+      DrawTextRun(runX, y, *font, *font->LayOut(l.chars.substr(runStart, end - runStart)), clip, under);
     };
     for (std::size_t k = 0; k < l.chars.size(); ++k) {
       if (l.chars[k] == U'\t' && (flags & DT_EXPANDTABS)) {
@@ -604,8 +657,54 @@ void TCanvas::Blit(const TRect& dest, const TBitmap* source, const TRect& source
   }
 }
 
-// Unscaled copies are most of what the board and the forms draw; a row at a time, with
-// the copy mode chosen once per call rather than per pixel.
+// Unscaled copies are most of what the board and the forms draw: a row at a time, with the
+// copy mode chosen once per call and rows the compiler can vectorise. The alpha byte is
+// forced on after the operation, so the operations work on whole words.
+namespace {
+
+// Four pixels at a time (GCC and Clang vector extensions) where no key colour is skipped.
+using Pixels4 = std::uint32_t __attribute__((vector_size(16)));
+
+template <class Op>
+void BlitRows(TPixel* dst, int dstStride, const TPixel* src, int srcStride, int width, int rows,
+              bool transparent, std::uint32_t keyRgb, Op op) {
+  for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
+    int i = 0;
+    if (transparent) {
+      for (; i < width; ++i)
+        if ((src[i] & kRgbMask) != keyRgb) dst[i] = 0xFF000000u | op(src[i], dst[i]);
+      continue;
+    }
+    for (; i + 4 <= width; i += 4) {
+      Pixels4 s, d;
+      std::memcpy(&s, src + i, sizeof s);
+      std::memcpy(&d, dst + i, sizeof d);
+      const Pixels4 out = op(s, d) | 0xFF000000u;
+      std::memcpy(dst + i, &out, sizeof out);
+    }
+    for (; i < width; ++i) dst[i] = 0xFF000000u | op(src[i], dst[i]);
+  }
+}
+
+// target := (target and mask) or image, the SRCAND and SRCPAINT pair in one pass.
+void MaskRows(TPixel* dst, int dstStride, const TPixel* mask, const TPixel* image, int srcStride, int width,
+              int rows) {
+  for (int r = 0; r < rows; ++r, dst += dstStride, mask += srcStride, image += srcStride) {
+    int i = 0;
+    for (; i + 4 <= width; i += 4) {
+      Pixels4 m, p, d;
+      std::memcpy(&m, mask + i, sizeof m);
+      std::memcpy(&p, image + i, sizeof p);
+      std::memcpy(&d, dst + i, sizeof d);
+      const Pixels4 out = (d & m) | p | 0xFF000000u;
+      std::memcpy(dst + i, &out, sizeof out);
+    }
+    for (; i < width; ++i) dst[i] = 0xFF000000u | (dst[i] & mask[i]) | image[i];
+  }
+}
+
+}  // namespace
+
 void TCanvas::BlitUnscaled(const TRect& dest, const TBitmap* source, const TRect& sourceRect,
                            const TRect& limit, const TRect& clip, bool transparent,
                            std::uint32_t keyRgb) {
@@ -616,22 +715,22 @@ void TCanvas::BlitUnscaled(const TRect& dest, const TBitmap* source, const TRect
   const int y0 = std::max(clip.Top, limit.Top - shiftY);
   const int y1 = std::min(clip.Bottom, limit.Bottom - shiftY);
   if (x0 >= x1 || y0 >= y1) return;
-  auto rows = [&](auto op) {
-    for (int dy = y0; dy < y1; ++dy) {
-      const TPixel* s = source->ScanLine(dy + shiftY) + (x0 + shiftX);
-      TPixel* d = surface_->ScanLine(dy) + x0;
-      for (int n = x1 - x0; n > 0; --n, ++s, ++d) {
-        const std::uint32_t src = *s & kRgbMask;
-        if (transparent && src == keyRgb) continue;
-        *d = 0xFF000000u | (op(src, *d & kRgbMask) & kRgbMask);
-      }
-    }
-  };
+  TPixel* d = surface_->ScanLine(y0) + x0;
+  const TPixel* s = source->ScanLine(y0 + shiftY) + (x0 + shiftX);
+  const int dw = surface_->Width(), sw = source->Width(), w = x1 - x0, h = y1 - y0;
   switch (CopyMode) {
-    case cmSrcCopy: rows([](std::uint32_t s, std::uint32_t) { return s; }); break;
-    case cmSrcAnd: rows([](std::uint32_t s, std::uint32_t d) { return s & d; }); break;
-    case cmSrcPaint: rows([](std::uint32_t s, std::uint32_t d) { return s | d; }); break;
-    case cmNotSrcCopy: rows([](std::uint32_t s, std::uint32_t) { return ~s; }); break;
+    case cmSrcCopy:
+      BlitRows(d, dw, s, sw, w, h, transparent, keyRgb, [](auto a, auto) { return a; });
+      break;
+    case cmSrcAnd:
+      BlitRows(d, dw, s, sw, w, h, transparent, keyRgb, [](auto a, auto b) { return a & b; });
+      break;
+    case cmSrcPaint:
+      BlitRows(d, dw, s, sw, w, h, transparent, keyRgb, [](auto a, auto b) { return a | b; });
+      break;
+    case cmNotSrcCopy:
+      BlitRows(d, dw, s, sw, w, h, transparent, keyRgb, [](auto a, auto) { return ~a; });
+      break;
   }
 }
 
@@ -657,6 +756,30 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& sourceRe
 void TCanvas::CopyRect(const TRect& dest, const TBitmap* source, const TRect& sourceRect) {
   if (!source) return;
   Blit(ToDevice(dest), source, sourceRect, Rect(0, 0, source->Width(), source->Height()), false, clNone);
+}
+
+void TCanvas::MaskedCopyRect(const TRect& dest, const TBitmap* mask, const TBitmap* image, const TRect& sourceRect) {
+  const TRect d = ToDevice(dest);
+  // Both pictures of one size, unscaled and apart from the target: each blit would touch the
+  // same pixels, so one pass gives what the two give.
+  if (surface_ && mask && image && mask != surface_ && image != surface_ && !mask->Empty() &&
+      mask->Width() == image->Width() && mask->Height() == image->Height() && d.Width() > 0 &&
+      d.Height() > 0 && d.Width() == sourceRect.Width() && d.Height() == sourceRect.Height()) {
+    const TRect clip = IntersectRect(EffectiveClip(), d);
+    const int shiftX = sourceRect.Left - d.Left, shiftY = sourceRect.Top - d.Top;
+    const int x0 = std::max(clip.Left, -shiftX), x1 = std::min(clip.Right, mask->Width() - shiftX);
+    const int y0 = std::max(clip.Top, -shiftY), y1 = std::min(clip.Bottom, mask->Height() - shiftY);
+    if (x0 >= x1 || y0 >= y1) return;
+    MaskRows(surface_->ScanLine(y0) + x0, surface_->Width(), mask->ScanLine(y0 + shiftY) + (x0 + shiftX),
+             image->ScanLine(y0 + shiftY) + (x0 + shiftX), mask->Width(), x1 - x0, y1 - y0);
+    return;
+  }
+  const TCopyMode saved = CopyMode;
+  CopyMode = cmSrcAnd;
+  CopyRect(dest, mask, sourceRect);
+  CopyMode = cmSrcPaint;
+  CopyRect(dest, image, sourceRect);
+  CopyMode = saved;
 }
 
 // Origin and clip ---------------------------------------------------------------------------

@@ -19,6 +19,11 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Types.h"
 
+namespace graphics_detail {
+class FontInstance;
+struct TextRun;
+}  // namespace graphics_detail
+
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 
 // How the pen (and the brush of a filled shape) combines with the target.
@@ -145,6 +150,9 @@ class TCanvas {
   void StretchDraw(const TRect& r, const TBitmap* picture);
   void CopyRect(const TRect& dest, TCanvas* source, const TRect& sourceRect);
   void CopyRect(const TRect& dest, const TBitmap* source, const TRect& sourceRect);
+  // A picture through its mask: mask with SRCAND, then image with SRCPAINT, the way stones
+  // are drawn; CopyMode is left as it was.
+  void MaskedCopyRect(const TRect& dest, const TBitmap* mask, const TBitmap* image, const TRect& sourceRect);
 
   // Origin and clip.
   TPoint ViewportOrg() const;
@@ -172,11 +180,18 @@ class TCanvas {
   std::unique_ptr<TPen> pen_;
   std::unique_ptr<TBrush> brush_;
   std::unique_ptr<TFont> font_;
+  std::shared_ptr<graphics_detail::FontInstance> fontInstance_;
+  std::string fontName_;
+  int fontHeight_ = 0;
+  int fontStyles_ = 0;
   TRect EffectiveClip() const;  // device pixels, within the surface
   TPoint Offset() const;        // device = logical + Offset()
   TRect ToDevice(TRect logical) const;
   void PutPixel(int dx, int dy, std::uint32_t rgb, TPenMode mode, const TRect& clip);
   void PenPixels(const std::vector<TPoint>& devicePoints);
+  // Draws a line from a to b (device pixels, b left out) when it runs along a row or a
+  // column with a solid one-pixel pen; false for any other line, which is then not drawn.
+  bool StraightThinLine(TPoint a, TPoint b);
   void LinePoints(TPoint a, TPoint b, std::vector<TPoint>& out, int& dashPhase) const;
   void FillSpan(int dy, int dx0, int dx1, const TRect& clip, TPenMode mode);
   bool BrushVisible() const;
@@ -186,8 +201,11 @@ class TCanvas {
                     const TRect& clip, bool transparent, std::uint32_t keyRgb);
   // The brush, unless clear, fills the device rectangle cell within clip (plain colour).
   void FillTextCell(const TRect& cell, const TRect& clip);
-  // Draws text with its baseline one ascent below y; the characters at the given positions
-  // are underlined.
-  void DrawTextRun(int x, int y, const std::u32string& text, const TRect& clip,
+  // The engine's instance for Font, kept while Font's name, height and style stay.
+  std::shared_ptr<graphics_detail::FontInstance> CurrentFont();
+  // Draws a laid-out text of font with its baseline one ascent below y; the characters at
+  // the given positions are underlined.
+  void DrawTextRun(int x, int y, const graphics_detail::FontInstance& font,
+                   const graphics_detail::TextRun& run, const TRect& clip,
                    std::span<const std::size_t> underlined);
 };

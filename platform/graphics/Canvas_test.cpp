@@ -1,6 +1,7 @@
 // The canvas's pixel rules, probed pixel by pixel on small pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,61 @@ TEST(Canvas, SinglePixelLineAsTheBoardDrawsIt) {
   s.c->LineTo(5, 6);
   EXPECT_EQ(s.Count(clBlack), 1);
   EXPECT_EQ(s.At(5, 5), clBlack);
+}
+
+// Lines along a row or a column, in the modes and through the clip: each pixel of the run
+// once, the end point left out, nothing outside the clip.
+TEST(Canvas, StraightLinesInPenModesAndClips) {
+  struct Case {
+    const char* what;
+    TPoint from, to;
+    TPenMode mode;
+    TPenStyle style;
+    TRect clip;  // logical, with the origin at (1, 1)
+    std::vector<std::string> map;
+  } cases[] = {
+      {"across, clipped", {-1, 2}, {8, 2}, pmCopy, psSolid, {1, 0, 5, 9},
+       {"........", "........", "........", "..####..", "........", "........"}},
+      {"leftwards", {6, 0}, {1, 0}, pmCopy, psSolid, {-9, -9, 99, 99},
+       {"........", "...#####", "........", "........", "........", "........"}},
+      {"upwards, clipped", {2, 4}, {2, -3}, pmCopy, psSolid, {0, 1, 9, 3},
+       {"........", "........", "...#....", "...#....", "........", "........"}},
+      {"inverting", {0, 1}, {4, 1}, pmNot, psSolid, {-9, -9, 99, 99},
+       {"........", "........", ".####...", "........", "........", "........"}},
+      {"dotted", {0, 3}, {7, 3}, pmCopy, psDot, {-9, -9, 99, 99},
+       {"........", "........", "........", "........", ".###...#", "........"}},
+      {"clear pen", {0, 3}, {7, 3}, pmCopy, psClear, {-9, -9, 99, 99},
+       {"........", "........", "........", "........", "........", "........"}},
+  };
+  for (const Case& k : cases) {
+    Surface s(8, 6);
+    s.c->SetViewportOrg(1, 1);
+    s.c->IntersectClipRect(k.clip);
+    s.c->Pen->Color = clBlack;
+    s.c->Pen->Mode = k.mode;
+    s.c->Pen->Style = k.style;
+    s.c->MoveTo(k.from.X, k.from.Y);
+    s.c->LineTo(k.to.X, k.to.Y);
+    EXPECT_EQ(s.Map(clBlack), k.map) << k.what;
+    EXPECT_EQ(s.c->PenPos, k.to) << k.what;
+  }
+  // Exclusive or twice gives the picture back, along a row and a column.
+  Surface x(6, 6);
+  x.c->Brush->Color = clTeal;
+  x.c->FillRect(Rect(0, 0, 3, 6));
+  const TBitmap before = x.bmp;
+  x.c->Pen->Color = clRed;
+  x.c->Pen->Mode = pmXor;
+  for (int pass = 0; pass < 2; ++pass) {
+    x.c->MoveTo(0, 2);
+    x.c->LineTo(6, 2);
+    x.c->MoveTo(4, 5);
+    x.c->LineTo(4, 0);
+    if (pass == 0) {
+      EXPECT_EQ(x.At(1, 2), static_cast<TColor>(clTeal ^ clRed));
+    }
+  }
+  EXPECT_TRUE(std::equal(before.Pixels().begin(), before.Pixels().end(), x.bmp.Pixels().begin()));
 }
 
 TEST(Canvas, RectangleAndFillRectExcludeRightAndBottom) {
@@ -267,6 +323,65 @@ TEST(Canvas, StoneByMaskAndPicture) {
   EXPECT_EQ(s.At(0, 0), clOlive);
   EXPECT_EQ(s.At(1, 0), clSilver);
   EXPECT_EQ(s.At(2, 0), clOlive);
+}
+
+// The pair in one call: what SRCAND with the mask and then SRCPAINT with the picture give,
+// in every placement, with the copy mode left as it was.
+TEST(Canvas, MaskedCopyRectGivesWhatThePairGives) {
+  auto noise = [](int w, int h, unsigned seed, bool mask) {
+    TBitmap b(w, h);
+    for (TPixel& p : b.Pixels()) {
+      seed = seed * 1103515245u + 12345u;
+      p = mask ? ((seed >> 16) & 1 ? 0xFFFFFFFFu : 0xFF000000u) : 0xFF000000u | (seed >> 8);
+    }
+    return b;
+  };
+  const TBitmap mask = noise(9, 9, 1, true), stone = noise(9, 9, 2, false), small = noise(5, 7, 3, true);
+  struct Case {
+    const char* what;
+    TRect dest, source;
+    const TBitmap* mask;
+    TRect area;  // device area of the canvas; empty: the whole surface
+    TPoint origin;
+  } cases[] = {
+      {"whole", Bounds(3, 4, 9, 9), Bounds(0, 0, 9, 9), &mask, {}, {0, 0}},
+      {"past the target's corner", Bounds(-4, 10, 9, 9), Bounds(0, 0, 9, 9), &mask, {}, {0, 0}},
+      {"part of the pictures", Bounds(2, 2, 6, 5), Bounds(2, 3, 6, 5), &mask, {}, {0, 0}},
+      {"rectangle past the pictures", Bounds(5, 5, 9, 9), Bounds(4, -2, 9, 9), &mask, {}, {0, 0}},
+      {"device area and origin", Bounds(1, 1, 9, 9), Bounds(0, 0, 9, 9), &mask, Rect(4, 3, 14, 12), {-2, 1}},
+      {"mask smaller than the picture", Bounds(3, 3, 9, 9), Bounds(0, 0, 9, 9), &small, {}, {0, 0}},
+      {"stretched", Bounds(0, 0, 14, 12), Bounds(0, 0, 9, 9), &mask, {}, {0, 0}},
+  };
+  for (const Case& k : cases) {
+    Surface one(16, 16), two(16, 16);
+    for (Surface* s : {&one, &two}) {
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) s->bmp.ScanLine(y)[x] = ColorToPixel(RGB(15 * x, 15 * y, 77));
+      if (!k.area.IsEmpty()) s->c->SetDeviceArea(k.area);
+      s->c->SetViewportOrg(k.origin.X, k.origin.Y);
+    }
+    one.c->CopyMode = NOTSRCCOPY;
+    one.c->MaskedCopyRect(k.dest, k.mask, &stone, k.source);
+    EXPECT_EQ(one.c->CopyMode, NOTSRCCOPY) << k.what;
+    two.c->CopyMode = SRCAND;
+    two.c->CopyRect(k.dest, k.mask, k.source);
+    two.c->CopyMode = SRCPAINT;
+    two.c->CopyRect(k.dest, &stone, k.source);
+    EXPECT_TRUE(std::equal(one.bmp.Pixels().begin(), one.bmp.Pixels().end(), two.bmp.Pixels().begin()))
+        << k.what;
+  }
+  // And on known pixels: the ground where the mask is white, the picture on its disc.
+  TBitmap m(3, 1), p(3, 1);
+  m.Canvas()->Pixels(0, 0) = clWhite, m.Canvas()->Pixels(1, 0) = clBlack, m.Canvas()->Pixels(2, 0) = clWhite;
+  p.Canvas()->Pixels(0, 0) = clBlack, p.Canvas()->Pixels(1, 0) = clSilver, p.Canvas()->Pixels(2, 0) = clBlack;
+  Surface s(4, 1);
+  s.c->Brush->Color = clOlive;
+  s.c->FillRect(Rect(0, 0, 4, 1));
+  s.c->MaskedCopyRect(Rect(1, 0, 4, 1), &m, &p, Rect(0, 0, 3, 1));
+  EXPECT_EQ(s.At(0, 0), clOlive);
+  EXPECT_EQ(s.At(1, 0), clOlive);
+  EXPECT_EQ(s.At(2, 0), clSilver);
+  EXPECT_EQ(s.At(3, 0), clOlive);
 }
 
 TEST(Canvas, BlitsAreClippedToTheSource) {

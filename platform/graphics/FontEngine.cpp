@@ -6,6 +6,7 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -30,6 +31,9 @@ constexpr int kDefaultPixelsPerEm = 12;
 constexpr int kMaxFaces = 6;
 // Resolved fonts kept; the board fits sizes by trying many, so keep a few dozen.
 constexpr std::size_t kMaxCachedFonts = 64;
+// Laid-out texts kept per font: labels and marks, not whole paragraphs.
+constexpr std::size_t kMaxKeptRunBytes = 32;
+constexpr std::size_t kMaxKeptRuns = 2048;
 
 struct FaceFile {
   std::string path;
@@ -144,6 +148,15 @@ class FtFontInstance : public FontInstance {
   int StrikeOutOffset() const override { return strike_; }
   int LineThickness() const override { return thickness_; }
 
+  std::shared_ptr<const TextRun> Run(const std::string& cp949) override {
+    if (cp949.size() > kMaxKeptRunBytes) return LayOut(Cp949ToUtf32(cp949));
+    std::lock_guard<std::mutex> lock(runMutex_);
+    auto it = runs_.find(cp949);
+    if (it != runs_.end()) return it->second;
+    if (runs_.size() >= kMaxKeptRuns) runs_.clear();
+    return runs_.emplace(cp949, LayOut(Cp949ToUtf32(cp949))).first->second;
+  }
+
   const Glyph& GetGlyph(char32_t c) override {
     // Elements of the map stay where they are when it grows, so the reference outlives the lock.
     std::lock_guard<std::mutex> lock(glyphMutex_);
@@ -197,9 +210,57 @@ class FtFontInstance : public FontInstance {
   bool wantBold_, wantItalic_;
   int ascent_ = 0, descent_ = 0, thickness_ = 1, underline_ = 1, strike_ = 0;
   std::mutex glyphMutex_;  // instances are shared between canvases
+  std::unordered_map<std::string, std::shared_ptr<const TextRun>> runs_;
+  std::mutex runMutex_;
 };
 
 }  // namespace
+
+std::shared_ptr<const TextRun> FontInstance::LayOut(const std::u32string& text) {
+  auto run = std::make_shared<TextRun>();
+  run->pens.reserve(text.size() + 1);
+  // The glyphs' ink on one grid, then each row's runs of ink.
+  struct Placed { const Glyph* g; int x; };
+  std::vector<Placed> placed;
+  placed.reserve(text.size());
+  int pen = 0, left = 0, right = 0, top = 0, bottom = 0;
+  bool any = false;
+  for (char32_t c : text) {
+    run->pens.push_back(pen);
+    const Glyph& g = GetGlyph(c);
+    if (g.width > 0 && g.rows > 0) {
+      const int x0 = pen + g.left, y0 = -g.top;
+      if (!any) left = x0, right = x0 + g.width, top = y0, bottom = y0 + g.rows, any = true;
+      left = std::min(left, x0), right = std::max(right, x0 + g.width);
+      top = std::min(top, y0), bottom = std::max(bottom, y0 + g.rows);
+      placed.push_back({&g, x0});
+    }
+    pen += g.advance;
+  }
+  run->pens.push_back(pen);
+  if (!any) return run;
+  const int w = right - left;
+  std::vector<std::uint8_t> grid(static_cast<std::size_t>(w) * static_cast<std::size_t>(bottom - top), 0);
+  for (const Placed& p : placed)
+    for (int gy = 0; gy < p.g->rows; ++gy) {
+      std::uint8_t* row = grid.data() + static_cast<std::size_t>(gy - p.g->top - top) * static_cast<std::size_t>(w);
+      const std::uint8_t* bits = p.g->bits.data() + static_cast<std::size_t>(gy) * static_cast<std::size_t>(p.g->width);
+      for (int gx = 0; gx < p.g->width; ++gx) row[p.x - left + gx] |= bits[gx];
+    }
+  for (int y = top; y < bottom; ++y) {
+    const std::uint8_t* row = grid.data() + static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w);
+    for (int x = 0; x < w;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < w && row[x]) ++x;
+      run->ink.push_back({y, start + left, x + left});
+    }
+  }
+  return run;
+}
 
 std::string FontConfigPath() {
   const char* env = std::getenv("BADUK_FONTCONFIG");

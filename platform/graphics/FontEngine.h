@@ -27,6 +27,18 @@ struct Glyph {
   std::vector<std::uint8_t> bits;  // width * rows, 1 where the glyph is inked
 };
 
+// A text laid out from the pen position on the baseline: where each character starts, and
+// the ink of all its glyphs as runs of pixels within rows.
+struct TextRun {
+  struct Span {
+    int y;       // row, from the baseline down (negative: above it)
+    int x0, x1;  // columns x0 .. x1 - 1, from the pen position
+  };
+  std::vector<int> pens;  // pens[i]: the start of character i; the last is the advance
+  std::vector<Span> ink;
+  int Advance() const { return pens.back(); }
+};
+
 // One face name, size and style, with its fall-back faces.
 class FontInstance {
  public:
@@ -40,6 +52,10 @@ class FontInstance {
   virtual int StrikeOutOffset() const = 0;
   virtual int LineThickness() const = 0;
   virtual const Glyph& GetGlyph(char32_t c) = 0;
+  // The run of a text. Short texts in code page 949 are kept once laid out: the board
+  // draws the same few hundred numbers and letters at every repaint.
+  virtual std::shared_ptr<const TextRun> Run(const std::string& cp949) = 0;
+  std::shared_ptr<const TextRun> LayOut(const std::u32string& text);
 };
 
 // The instance for a font description (name in code page 949). Throws std::runtime_error

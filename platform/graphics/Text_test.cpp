@@ -1,8 +1,10 @@
 // Text through the project's fonts: metrics, the "&" rule, alignment, clipping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -199,6 +201,39 @@ TEST(Text, DrawTextAlignsAndBreaks) {
   EXPECT_EQ(r.Width(), m.TextWidth("three"));
 }
 
+// Laid-out texts are kept per font: a text drawn again, in another colour and place, inks
+// the same pixels moved along; a long text (not kept) inks what its two halves ink.
+TEST(Text, TextsDrawTheSameInkWhereverAndInAnyColour) {
+  Blank b;
+  b.c->Font->SetName("MS Sans Serif");
+  b.c->Font->SetSize(8);
+  b.c->Font->SetColor(clRed);
+  b.c->TextOut(10, 5, "123");
+  b.c->Font->SetColor(clBlue);
+  b.c->TextOut(60, 25, "123");
+  int red = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 50; ++x) {
+      const bool isRed = b.c->GetPixel(x, y) == clRed;
+      red += isRed;
+      EXPECT_EQ(isRed, b.c->GetPixel(x + 50, y + 20) == clBlue) << x << "," << y;
+    }
+  EXPECT_GT(red, 10);
+
+  const std::string half = "0123456789 abcdefghij", whole = half + half;  // 42 bytes
+  Blank one, two;
+  for (Blank* k : {&one, &two}) {
+    k->c->Font->SetName("Arial");
+    k->c->Font->SetSize(7);
+  }
+  one.c->TextOut(2, 2, whole);
+  two.c->TextOut(2, 2, half);
+  two.c->TextOut(2 + two.c->TextWidth(half), 2, half);
+  EXPECT_EQ(one.c->TextWidth(whole), 2 * two.c->TextWidth(half));
+  EXPECT_GT(CountColor(one.bmp, clBlack), 50);
+  EXPECT_TRUE(std::equal(one.bmp.Pixels().begin(), one.bmp.Pixels().end(), two.bmp.Pixels().begin()));
+}
+
 TEST(Text, UnknownFaceStillDrawsAndSizeZeroIsUsable) {
   TCanvas c(nullptr);
   c.Font->SetName("No Such Face");
@@ -208,26 +243,70 @@ TEST(Text, UnknownFaceStillDrawsAndSizeZeroIsUsable) {
   EXPECT_GT(c.TextHeight("abc"), 0);
 }
 
-// A picture of the faces for looking at by eye: written next to the test binary.
-TEST(Text, SamplePicture) {
-  TBitmap b(520, 300);
+// Every face the forms and the board name, with the Korean letters and shapes that come
+// through the fall-back: each part of a sample line inks inside its own stretch of the
+// line's cell, nothing inks outside the cells, and the bold underlined line carries its
+// underline across. With BADUK_TEXT_SAMPLE naming a file, the picture is also written there
+// for looking at by eye.
+TEST(Text, SampleLinesInkEachPartInsideTheirCells) {
+  TBitmap b(560, 320);
   TCanvas* c = b.Canvas();
   c->Brush->Color = clWhite;
-  c->FillRect(Rect(0, 0, 520, 300));
+  c->FillRect(Rect(0, 0, 560, 320));
   c->Brush->Style = bsClear;
+  c->Font->SetColor(clNavy);
   const char* faces[] = {"Times New Roman", "Impact", "MS Serif", "MS Sans Serif", "굴림", "굴림체", "돋음", "Arial"};
+  const char* parts[] = {"0123", "ABC abc", "가나다라", "△Ⅹ○□", "알림"};
+  // Ink of the navy text inside r.
+  auto inkIn = [&](const TRect& r) {
+    int n = 0;
+    for (int y = std::max(0, r.Top); y < std::min(b.Height(), r.Bottom); ++y)
+      for (int x = std::max(0, r.Left); x < std::min(b.Width(), r.Right); ++x) n += c->GetPixel(x, y) == clNavy;
+    return n;
+  };
+  std::vector<TRect> cells;
   int y = 4;
   for (const char* f : faces) {
+    SCOPED_TRACE(f);
     c->Font->SetName(Utf8ToCp949(f));
     c->Font->SetSize(12);
-    c->Font->SetColor(clNavy);
-    c->TextOut(4, y, Utf8ToCp949(std::string(f) + ": 0123 ABC abc 가나다라 △Ⅹ○□ 알림"));
-    y += c->TextHeight("H") + 4;
+    std::string line = Utf8ToCp949(std::string(f) + ":");
+    c->TextOut(4, y, line);
+    int x = 4 + c->TextWidth(line);
+    const int h = c->TextHeight("H");
+    EXPECT_GE(h, 16);  // 12 points are 16 pixels of em; the cell holds at least that
+    EXPECT_LE(h, 26);
+    for (const char* part : parts) {
+      const std::string text = Utf8ToCp949(std::string(" ") + part);
+      c->TextOut(x, y, text);
+      const int w = c->TextWidth(text);
+      EXPECT_GT(w, c->TextWidth(" ")) << part;
+      EXPECT_GT(inkIn(Rect(x + c->TextWidth(" "), y, x + w, y + h)), 0) << part;
+      x += w;
+    }
+    cells.push_back(Rect(4, y, x, y + h));
+    y += h + 4;
   }
   c->Font->SetName("Arial");
   c->Font->SetStyle(fsBold | fsUnderline);
   c->TextOut(4, y, "Bold underlined");
-  b.SaveToPNG("text_sample.png");
+  const int w = c->TextWidth("Bold underlined"), h = c->TextHeight("H");
+  cells.push_back(Rect(4, y, 4 + w, y + h));
+  // The underline: a row of the cell inked from end to end.
+  int fullRows = 0;
+  for (int yy = y; yy < y + h; ++yy) fullRows += inkIn(Rect(4, yy, 4 + w, yy + 1)) == w;
+  EXPECT_GE(fullRows, 1);
+
+  // Nothing outside the cells (a pixel of overhang either side allowed).
+  int outside = 0;
+  for (int yy = 0; yy < b.Height(); ++yy)
+    for (int xx = 0; xx < b.Width(); ++xx) {
+      bool in = false;
+      for (const TRect& r : cells) in = in || (xx >= r.Left - 1 && xx < r.Right + 1 && yy >= r.Top && yy < r.Bottom);
+      outside += !in && c->GetPixel(xx, yy) == clNavy;
+    }
+  EXPECT_EQ(outside, 0);
+  if (const char* out = std::getenv("BADUK_TEXT_SAMPLE")) b.SaveToPNG(out);
 }
 
 }  // namespace
