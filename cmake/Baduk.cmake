@@ -19,14 +19,24 @@ function(baduk_tests)
   foreach(t ${tests})
     get_filename_component(name ${t} NAME_WE)
     add_executable(${name} ${t})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} baduk_test_main)
     # Tests find their data and the build's outputs by these, run under CTest or alone.
     target_compile_definitions(${name} PRIVATE BADUK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                BADUK_BINARY_DIR="${CMAKE_BINARY_DIR}")
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    # A program that skipped tests (and failed none) shows as skipped, never as passed.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
-      "BADUK_SOURCE_DIR=${CMAKE_SOURCE_DIR};BADUK_BINARY_DIR=${CMAKE_BINARY_DIR};${T_ENV}")
+      "BADUK_SOURCE_DIR=${CMAKE_SOURCE_DIR};BADUK_BINARY_DIR=${CMAKE_BINARY_DIR};${T_ENV}"
+      SKIP_RETURN_CODE 77)
   endforeach()
+endfunction()
+
+# The shared main of the test programs (see testmain/TestMain.cpp).
+function(baduk_test_main)
+  if(BADUK_TESTS AND NOT TARGET baduk_test_main)
+    add_library(baduk_test_main STATIC ${CMAKE_SOURCE_DIR}/cmake/testmain/TestMain.cpp)
+    target_link_libraries(baduk_test_main PUBLIC GTest::gtest)
+  endif()
 endfunction()
 
 function(baduk_register_lib name)

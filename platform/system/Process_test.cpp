@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -43,7 +44,10 @@ class ProcessTest : public ::testing::Test {
 };
 
 TEST_F(ProcessTest, StartsInItsFolderAndIsFoundAndStoppedByNameInAnyCase) {
-  const std::string prog = Fake("Quil20.exe");
+  // Names carry the process id: test programs running side by side must not stop each
+  // other's children.
+  const std::string name = "Quil20_" + std::to_string(::getpid()) + ".exe";
+  const std::string prog = Fake(name);
   const auto a = Platform::StartProgram(prog, {}, dir_.string());
   ASSERT_TRUE(a.Started()) << a.Error;
   started_.push_back(a.Pid);
@@ -53,14 +57,19 @@ TEST_F(ProcessTest, StartsInItsFolderAndIsFoundAndStoppedByNameInAnyCase) {
   started_.push_back(b.Pid);
 
   std::string cwd;
-  std::getline(std::ifstream(dir_ / "Quil20.exe.cwd"), cwd);
+  for (int i = 0; i < 400 && cwd.empty(); ++i) {
+    std::this_thread::sleep_for(5ms);
+    std::getline(std::ifstream(dir_ / (name + ".cwd")), cwd);
+  }
   EXPECT_EQ(fs::canonical(cwd), fs::canonical(dir_));
 
-  EXPECT_EQ(Platform::ProcessExeName(a.Pid), "Quil20.exe");
+  EXPECT_EQ(Platform::ProcessExeName(a.Pid), name);
   EXPECT_TRUE(Running(a.Pid));
-  EXPECT_EQ(Platform::KillProcessesByName("quil20.exe.bak").Stopped, 0);
-  EXPECT_EQ(Platform::KillProcessesByName("Quil20").Stopped, 0);  // the whole name, not a prefix
-  const auto killed = Platform::KillProcessesByName("QUIL20.EXE");
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(Platform::KillProcessesByName(name + ".bak").Stopped, 0);
+  EXPECT_EQ(Platform::KillProcessesByName(name.substr(0, name.size() - 4)).Stopped, 0);  // whole names only
+  const auto killed = Platform::KillProcessesByName(upper);
   EXPECT_EQ(killed.Stopped, 2);  // both copies
   EXPECT_EQ(killed.Failed, 0);
   for (int i = 0; i < 200 && (Running(a.Pid) || Running(b.Pid)); ++i) std::this_thread::sleep_for(5ms);
@@ -69,13 +78,16 @@ TEST_F(ProcessTest, StartsInItsFolderAndIsFoundAndStoppedByNameInAnyCase) {
 }
 
 TEST_F(ProcessTest, NamesLongerThanTheKernelKeepsAreWhole) {
-  const std::string prog = Fake("AVeryLongProgramName.exe");
+  const std::string name = "AVeryLongProgramName_" + std::to_string(::getpid()) + ".exe";
+  const std::string prog = Fake(name);
   const auto r = Platform::StartProgram(prog, {}, dir_.string());
   ASSERT_TRUE(r.Started()) << r.Error;
   started_.push_back(r.Pid);
-  EXPECT_EQ(Platform::ProcessExeName(r.Pid), "AVeryLongProgramName.exe");
+  EXPECT_EQ(Platform::ProcessExeName(r.Pid), name);
   EXPECT_EQ(Platform::KillProcessesByName(prog).Stopped, 0);  // a path never names a process
-  EXPECT_EQ(Platform::KillProcessesByName("averylongprogramname.exe").Stopped, 1);
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(Platform::KillProcessesByName(lower).Stopped, 1);
 }
 
 TEST_F(ProcessTest, RefusesWhatIsNoExecutableFile) {
@@ -102,10 +114,12 @@ TEST_F(ProcessTest, ArgumentsArePassedAsAListNeverThroughAShell) {
   ::chmod(p.c_str(), 0755);
   const auto r = Platform::StartProgram(p.string(), {"a b", "$(touch pwned)", ";"}, dir_.string());
   ASSERT_TRUE(r.Started()) << r.Error;
-  for (int i = 0; i < 400 && !fs::exists(dir_ / "args.txt"); ++i) std::this_thread::sleep_for(5ms);
-  std::this_thread::sleep_for(20ms);
-  std::ifstream in(dir_ / "args.txt");
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::string text;
+  for (int i = 0; i < 400 && text.find("[;]") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(5ms);
+    std::ifstream in(dir_ / "args.txt");
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
   EXPECT_EQ(text, "[a b]\n[$(touch pwned)]\n[;]\n");
   EXPECT_FALSE(fs::exists(dir_ / "pwned"));
 }
