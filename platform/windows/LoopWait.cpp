@@ -84,11 +84,14 @@ bool TLoopWait::Wait(int displayFd, int timeoutMs) {
   for (std::size_t i = 2; i < p.size(); ++i) {
     const short re = p[i].revents;
     if (!re) continue;
+    const TEntry& e = fds_[i - 2];
     unsigned what = 0;
     if (re & POLLIN) what |= fdRead;
     if (re & POLLOUT) what |= fdWrite;
-    if (re & (POLLERR | POLLHUP | POLLNVAL)) what |= fdError;
-    ready.push_back({fds_[i - 2].Fd, fds_[i - 2].Serial, what});
+    // A hang-up or failure is also told as what the descriptor waits for, so the reader
+    // reads the end of file or the writer meets the error.
+    if (re & (POLLERR | POLLHUP | POLLNVAL)) what |= fdError | (e.Events & (fdRead | fdWrite));
+    ready.push_back({e.Fd, e.Serial, what & (e.Events | fdError)});
   }
   // A callback may add or remove descriptors: each is looked up again before its call.
   for (const TReady& r : ready) {

@@ -80,10 +80,10 @@ void TWindowSystem::CollectPosted() {
   for (Posted& p : got) queue_.push_back(p);
 }
 
-void TWindowSystem::PumpSources() {
+bool TWindowSystem::PumpSources() {
   driver_->Poll();
   CollectPosted();
-  if (!wait_.Empty()) wait_.Wait(-1, 0);
+  return !wait_.Empty() && wait_.Wait(-1, 0);
 }
 
 void TWindowSystem::DefWindowProc(HWND w, TMessage& m) {
@@ -160,17 +160,26 @@ void TWindowSystem::WaitVirtual(std::optional<TMillis> deadline, int displayFd) 
     return CollectPosted();
   }
   // A real transfer is in flight: the wait takes real time, and the clock follows it.
+  // Real time waited beyond a deadline is owed to the clock and shown by the next waits,
+  // so over many waits the clock keeps pace with the real time spent waiting.
   if (deadline && *deadline <= now) return;
+  int timeout = -1;
+  if (deadline) {
+    const TMillis gap = *deadline - now;
+    const TMillis owed = realCarryNs_ / 1000000;
+    if (owed >= gap) {
+      realCarryNs_ -= gap * 1000000;
+      return clock_->SleepUntil(*deadline);
+    }
+    timeout = PollTimeout(gap - owed, 0);
+  }
   const std::int64_t start = SteadyNs();
-  const bool ready = wait_.Wait(displayFd, PollTimeout(deadline, now));
+  wait_.Wait(displayFd, timeout);
   ++wakeups_;
   realCarryNs_ += SteadyNs() - start;
   TMillis passed = realCarryNs_ / 1000000;
-  realCarryNs_ %= 1000000;
-  if (deadline && (!ready || now + passed >= *deadline)) {
-    passed = *deadline - now;
-    realCarryNs_ = 0;
-  }
+  if (deadline) passed = std::min(passed, *deadline - now);
+  realCarryNs_ -= passed * 1000000;
   clock_->SleepUntil(now + passed);
   CollectPosted();
 }
@@ -228,8 +237,9 @@ void TWindowSystem::ProcessMessages() {
 void TWindowSystem::HandleMessage() {
   CheckThread("HandleMessage");
   ++frameGeneration_;
-  PumpSources();
-  if (DispatchOne()) return;
+  // A descriptor's callback is work done, like a message: the caller looks again.
+  const bool ran = PumpSources();
+  if (DispatchOne() || ran) return;
   UpdateHover();
   if (!queue_.empty()) return;
   WaitForWork(std::nullopt);
@@ -252,8 +262,8 @@ void TWindowSystem::RunUntil(TMillis deadline) {
   ++frameGeneration_;
   for (;;) {
     if (quit_) break;
-    PumpSources();
-    if (DispatchOne()) continue;
+    const bool ran = PumpSources();
+    if (DispatchOne() || ran) continue;
     UpdateHover();
     if (!queue_.empty()) continue;
     if (Now() >= deadline) break;

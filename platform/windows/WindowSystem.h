@@ -23,7 +23,8 @@
 //  - while real work is in flight (a descriptor registered with realIo, or
 //    BeginRealIo/EndRealIo counting work done elsewhere), the wait is a real one, bounded by
 //    the next deadline turned into real milliseconds, and the clock moves on by the real
-//    time the wait took (never past that deadline; reaching it when the wait times out).
+//    time the wait took, never past that deadline (real time waited beyond it is shown by
+//    the next waits, so over many waits the clock keeps pace with the real time waited).
 //    So a real transfer lets exactly as many timer ticks happen as real time allows, never
 //    a number that depends on how often the loop happened to go round.
 //  Time spent running handlers never moves a virtual clock.
@@ -389,8 +390,9 @@ class TWindowSystem {
     if (std::this_thread::get_id() != owner_) ThreadError(call);
   }
   [[noreturn]] static void ThreadError(const char* call);
-  // Input from the driver, posts from other threads and ready descriptors, without waiting.
-  void PumpSources();
+  // Input from the driver, posts from other threads and ready descriptors, without
+  // waiting; true when a descriptor's callback ran.
+  bool PumpSources();
   void CollectPosted();
   void WaitVirtual(std::optional<TMillis> deadline, int displayFd);
   void SetLive(HWND w, bool live);
