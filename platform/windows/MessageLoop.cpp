@@ -140,7 +140,8 @@ void TWindowSystem::WaitForWork(std::optional<TMillis> deadline) {
   if (clock_->IsVirtual()) return WaitVirtual(deadline, displayFd);
   const TMillis now = Now();
   if (deadline && *deadline <= now) return;
-  if (wait_.Wait(displayFd, PollTimeout(deadline, now))) ++wakeups_;
+  wait_.Wait(displayFd, PollTimeout(deadline, now));
+  ++wakeups_;
   CollectPosted();
 }
 
@@ -156,7 +157,8 @@ void TWindowSystem::WaitVirtual(std::optional<TMillis> deadline, int displayFd) 
       throw std::logic_error(
           "message loop waits for input that cannot come: no timer runs, no descriptor is "
           "watched, no real work is in flight and the headless display has no user");
-    if (wait_.Wait(displayFd, -1)) ++wakeups_;
+    wait_.Wait(displayFd, -1);
+    ++wakeups_;
     return CollectPosted();
   }
   // A real transfer is in flight: the wait takes real time, and the clock follows it.

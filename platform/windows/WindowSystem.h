@@ -279,7 +279,8 @@ class TWindowSystem {
   void BeginRealIo();
   void EndRealIo();
   int RealIoInFlight() const;
-  // Blocking waits that have ended so far (each time the loop woke from one).
+  // Blocking waits that have ended so far, for whatever reason (each time the loop woke
+  // from a wait that could take real time).
   std::uint64_t Wakeups() const;
 
   // ---- timers ----
