@@ -194,6 +194,7 @@ std::string THttpClient::Get(const std::string& address, const THttpOptions& opt
   }
   if (!t->ClientGone) current_.reset();
   if (t->Cancelled) throw THttpError(THttpError::Cancelled, 0, "HTTP: the request was cancelled: " + url);
+  if (!t->Done) throw THttpError(THttpError::Cancelled, 0, "HTTP: the message loop quit during the request: " + url);
   if (t->TooLarge || t->Result == CURLE_FILESIZE_EXCEEDED)
     throw THttpError(THttpError::TooLarge, 0,
                      "HTTP: the reply is larger than " + std::to_string(options.MaxBodyBytes) + " bytes: " + url);

@@ -52,7 +52,8 @@ class THttpClient {
   // that is not http or https, std::logic_error when a GET of this client is already
   // running (one inside a handler dispatched by the first), THttpError as above.
   std::string Get(const std::string& url, const THttpOptions& options = {});
-  // Ends the running GET (from a handler it dispatched): it raises Cancelled.
+  // Ends the running GET (from a handler it dispatched): it raises Cancelled, as it does
+  // when the loop is told to quit while it waits.
   void Cancel();
   bool Busy() const { return static_cast<bool>(current_); }
 

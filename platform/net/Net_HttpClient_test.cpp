@@ -231,6 +231,21 @@ TEST_F(NetHttp, CancelFromAHandlerEndsTheGet) {
   EXPECT_EQ(http.Get(server_.Url("/hello")), "안녕 hello");
 }
 
+TEST_F(NetHttp, AQuitDuringTheGetEndsIt) {
+  THttpClient http(*sys_);
+  HWND w = TimerWindow([&] {
+    if (ticks_.size() == 2) sys_->PostQuitMessage(1);
+  });
+  sys_->SetTimer(w, 1, 10);
+  try {
+    http.Get(server_.Url("/stall"));
+    ADD_FAILURE() << "the GET went on after the quit";
+  } catch (const THttpError& e) {
+    EXPECT_EQ(e.Kind(), THttpError::Cancelled) << e.what();
+  }
+  EXPECT_FALSE(http.Busy());
+}
+
 TEST_F(NetHttp, TheClientGoingInsideAHandlerCancelsItsGet) {
   auto http = std::make_unique<THttpClient>(*sys_);
   HWND w = TimerWindow([&] {
