@@ -42,13 +42,13 @@
 // due first; on a tie the one set or last ticked earlier). Paints and timer ticks are made when taken, so many
 // invalidations make one paint and a late timer ticks once, not once per interval missed.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <atomic>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -229,8 +229,9 @@ class TWindowSystem {
   // Runs the window's handler now and returns its result; 0 for an unknown window.
   LRESULT SendMessage(HWND w, std::uint32_t msg, WPARAM wp = 0, LPARAM lp = 0);
   // Queues the message; false for an unknown window (nothing is queued). Any thread may
-  // post: a post from another thread wakes the loop, and is taken in the order it came
-  // among that thread's posts, after what the loop's own thread queued before it arrived.
+  // post: a post from another thread wakes the loop and joins the queue when the loop next
+  // looks (at the latest before it would wait), behind what the loop's own thread queued
+  // until then; the posts of one thread keep their order.
   bool PostMessage(HWND w, std::uint32_t msg, WPARAM wp = 0, LPARAM lp = 0);
   // The handling of messages that the handler leaves to the system.
   void DefWindowProc(HWND w, TMessage& m);
