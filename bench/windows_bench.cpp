@@ -1,8 +1,11 @@
 // The window system's message dispatch and repaint costs.
 // Targets: over 1 million posted messages a second; a full repaint of an 800 x 600 form
-// (invalidate, paint, composition of the picture the display shows) under 2 ms.
+// (every window of its tree invalidated and painted through the loop, then the picture the
+// display shows composed) under 2 ms.
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "platform/windows/WindowSystem.h"
 
@@ -24,51 +27,72 @@ void BM_PostedMessages(benchmark::State& state) {
 }
 BENCHMARK(BM_PostedMessages)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// A form like the board controls': a full-size surface painted whole, a board area and a
-// column of buttons as child windows, composed into the display's picture.
-void BM_FullRepaint800x600(benchmark::State& state) {
-  TWindowSystem sys(std::make_unique<TVirtualClock>(), MakeHeadlessDriver());
-  auto filler = [&sys](TColor color) {
-    return [&sys, color](HWND w, TMessage& m) {
-      if (m.Msg != WM_PAINT) return sys.DefWindowProc(w, m);
-      TCanvas& c = sys.Canvas(w);
-      c.Brush->Style = bsSolid;
-      c.Brush->Color = color;
-      c.FillRect(sys.GetClientRect(w));
+// A form like the board controls': a full-size surface, a board area and a column of
+// buttons as child windows.
+class TForm800x600 {
+ public:
+  explicit TForm800x600(TWindowSystem& sys) {
+    auto filler = [&sys](TColor color) {
+      return [&sys, color](HWND w, TMessage& m) {
+        if (m.Msg != WM_PAINT) return sys.DefWindowProc(w, m);
+        TCanvas& c = sys.Canvas(w);
+        c.Brush->Style = bsSolid;
+        c.Brush->Color = color;
+        c.FillRect(sys.GetClientRect(w));
+      };
     };
-  };
-  TWindowParams form;
-  form.Bounds = Bounds(0, 0, 800, 600);
-  form.Visible = true;
-  form.Proc = filler(clBtnFace);
-  HWND f = sys.CreateWindow(form);
-  TWindowParams board;
-  board.Parent = f;
-  board.Bounds = Bounds(10, 10, 500, 500);
-  board.Visible = true;
-  board.Proc = filler(RGB(220, 180, 100));
-  sys.CreateWindow(board);
-  for (int i = 0; i < 8; ++i) {
-    TWindowParams b;
-    b.Parent = f;
-    b.Bounds = Bounds(530, 10 + i * 40, 100, 30);
-    b.Visible = true;
-    b.Proc = filler(clSilver);
-    sys.CreateWindow(b);
+    TWindowParams form;
+    form.Bounds = Bounds(0, 0, 800, 600);
+    form.Visible = true;
+    form.Proc = filler(clBtnFace);
+    Form = sys.CreateWindow(form);
+    Tree.push_back(Form);
+    TWindowParams board;
+    board.Parent = Form;
+    board.Bounds = Bounds(10, 10, 500, 500);
+    board.Visible = true;
+    board.Proc = filler(RGB(220, 180, 100));
+    Tree.push_back(sys.CreateWindow(board));
+    for (int i = 0; i < 8; ++i) {
+      TWindowParams b;
+      b.Parent = Form;
+      b.Bounds = Bounds(530, 10 + i * 40, 100, 30);
+      b.Visible = true;
+      b.Proc = filler(clSilver);
+      Tree.push_back(sys.CreateWindow(b));
+    }
+    sys.ProcessMessages();
   }
-  sys.ProcessMessages();
-  const bool paint = state.range(0) != 0;
+  HWND Form = 0;
+  std::vector<HWND> Tree;  // every window, the form first
+};
+
+// Every window of the tree invalidated, all the paints dispatched by the loop (parents
+// first), and the display's picture composed.
+void BM_RepaintWholeTree800x600(benchmark::State& state) {
+  TWindowSystem sys(std::make_unique<TVirtualClock>(), MakeHeadlessDriver());
+  TForm800x600 f(sys);
   TBitmap frame;
   for (auto _ : state) {
-    if (paint) {
-      sys.InvalidateRect(f);
-      sys.UpdateWindow(f);
-    }
-    sys.ComposeWindow(f, frame);
+    for (HWND w : f.Tree) sys.InvalidateRect(w);
+    sys.ProcessMessages();
+    sys.ComposeWindow(f.Form, frame);
+    benchmark::DoNotOptimize(frame.Pixels().data());
+  }
+  state.counters["windows"] = static_cast<double>(f.Tree.size());
+}
+BENCHMARK(BM_RepaintWholeTree800x600)->Unit(benchmark::kMicrosecond);
+
+// The composition alone: the window system's own share of a frame.
+void BM_Compose800x600(benchmark::State& state) {
+  TWindowSystem sys(std::make_unique<TVirtualClock>(), MakeHeadlessDriver());
+  TForm800x600 f(sys);
+  TBitmap frame;
+  for (auto _ : state) {
+    sys.ComposeWindow(f.Form, frame);
     benchmark::DoNotOptimize(frame.Pixels().data());
   }
 }
-// 1: the whole repaint; 0: the composition alone, the window system's own share.
-BENCHMARK(BM_FullRepaint800x600)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Compose800x600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

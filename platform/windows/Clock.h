@@ -2,6 +2,17 @@
 // The one clock of the window system: timers, Sleep, double-click times and waits all read
 // it. Tests inject a virtual clock that moves only when the system waits or sleeps, so
 // timer ticks fall on exact, repeatable times; everything else runs on the real clock.
+//
+// The rule for a virtual clock and real work (transfers, child processes, worker threads):
+// the clock moves only when the loop would otherwise sleep. With nothing real in flight the
+// loop's wait takes no real time and the clock jumps to the next deadline. While real work
+// is in flight (a descriptor registered as real I/O, or counted with BeginRealIo) the wait
+// is a real one and the clock moves on by the real time that the wait took, never past
+// the deadline it waited for (what is left over is shown by the next waits). Time spent
+// running code never moves it. So a loopback
+// download with a 10 ms timer running sees as many ticks as the transfer took real time,
+// never a number that depends on how fast the machine goes round the loop (see
+// WindowSystem.h).
 
 #include <cstdint>
 

@@ -1,7 +1,6 @@
 // The display driver without a screen: input comes only from the caller, pictures are
-// written on request (TWindowSystem::SavePicture).
-
-#include <stdexcept>
+// written on request (TWindowSystem::SavePicture). It has no descriptor of its own: the
+// loop's wait ends only for timers, registered descriptors and posts from other threads.
 
 #include "platform/windows/WindowSystem.h"
 
@@ -10,15 +9,6 @@ class THeadlessDriver : public TDisplayDriver {
  public:
   void Present(bool) override {}
   void Poll() override {}
-  void Wait(std::optional<TMillis> deadline) override {
-    // Input comes only from the caller, who is blocked in this loop: a wait without a
-    // deadline would never end.
-    if (!deadline)
-      throw std::logic_error(
-          "message loop waits for input that cannot come: no timer runs and the headless "
-          "display has no user");
-    system_->Clock().SleepUntil(*deadline);
-  }
 };
 }  // namespace
 

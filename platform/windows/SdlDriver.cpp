@@ -72,6 +72,8 @@ struct TSdlDriver::Impl {
   bool pending = false;
   std::uint64_t frames = 0;
   TBitmap frame;
+  Display* display = nullptr;  // SDL's connection to the X server, known from a window
+  bool gotEvents = false;
 };
 
 TSdlDriver::TSdlDriver() : impl_(std::make_unique<Impl>()) {
@@ -132,6 +134,12 @@ void TSdlDriver::Present(bool force) {
       if (!w) throw std::runtime_error(std::string("SDL2 window cannot open: ") + SDL_GetError());
       it = d.natives.emplace(top, Impl::Native{w, b, title}).first;
       d.byId[SDL_GetWindowID(w)] = top;
+      if (!d.display) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11)
+          d.display = info.info.x11.display;
+      }
     } else {
       Impl::Native& n = it->second;
       if (n.Bounds.Width() != b.Width() || n.Bounds.Height() != b.Height())
@@ -241,35 +249,34 @@ void Translate(TWindowSystem& sys, const std::unordered_map<Uint32, HWND>& byId,
 
 void TSdlDriver::Poll() {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) Translate(*system_, impl_->byId, e);
+  while (SDL_PollEvent(&e)) {
+    impl_->gotEvents = true;
+    Translate(*system_, impl_->byId, e);
+  }
 }
 
-void TSdlDriver::Wait(std::optional<TMillis> deadline) {
-  TWindowSystem& sys = *system_;
+int TSdlDriver::InputDescriptor() {
+  return impl_->display ? XConnectionNumber(impl_->display) : -1;
+}
+
+bool TSdlDriver::PrepareWait() {
   Impl& d = *impl_;
-  if (d.pending) {  // wake for the held-back frame
-    TMillis frameAt = d.lastPresent + FramePeriod;
-    if (!deadline || frameAt < *deadline) deadline = frameAt;
-  }
-  const bool hadInput = sys.HasPendingInput();
+  d.gotEvents = false;
   Poll();
-  if (sys.HasPendingInput() && !hadInput) return;
-  if (deadline && sys.Clock().IsVirtual()) {
-    // Virtual time: waiting costs nothing, input that arrives meanwhile is taken next time.
-    sys.Clock().SleepUntil(*deadline);
-    return;
+  if (d.gotEvents) return true;
+  // Xlib may hold events it has already read off the connection, which a wait on the
+  // descriptor would not see; this also sends what is still buffered for the server.
+  if (d.display && XEventsQueued(d.display, QueuedAfterFlush) > 0) {
+    Poll();
+    return true;
   }
-  SDL_Event e;
-  int got;
-  if (deadline) {
-    TMillis left = *deadline - sys.Now();
-    if (left <= 0) return;
-    got = SDL_WaitEventTimeout(&e, static_cast<int>(std::min<TMillis>(left, 1 << 30)));
-  } else {
-    got = SDL_WaitEvent(&e);
-  }
-  if (got) Translate(sys, d.byId, e);
-  Poll();
+  return false;
+}
+
+std::optional<TMillis> TSdlDriver::WakeBy() {
+  // Wake for the held-back frame.
+  if (impl_->pending) return impl_->lastPresent + FramePeriod;
+  return std::nullopt;
 }
 
 std::unique_ptr<TDisplayDriver> MakeSdlDriver() { return std::make_unique<TSdlDriver>(); }

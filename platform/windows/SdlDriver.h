@@ -2,7 +2,8 @@
 // The SDL2 display driver: each visible top-level window is a real window showing the same
 // composition that the headless driver writes as a picture. Frames follow invalidation:
 // a frame is drawn only after something was dispatched or changed, at most one per
-// FramePeriod, and an idle loop sleeps in the event wait instead of spinning.
+// FramePeriod, and an idle loop sleeps in the loop's one wait (on the X connection) instead
+// of spinning.
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,10 @@ class TSdlDriver : public TDisplayDriver {
 
   void Present(bool force) override;
   void Poll() override;
-  void Wait(std::optional<TMillis> deadline) override;
+  // The X server connection, once a window has shown it; -1 before.
+  int InputDescriptor() override;
+  bool PrepareWait() override;
+  std::optional<TMillis> WakeBy() override;
 
   // The native (X11) window that shows a top-level window; 0 when none shows it.
   std::uint64_t NativeWindowId(HWND top) const;

@@ -3,8 +3,31 @@
 // routing, focus, capture, timers, modal loops and Sleep, on one injectable clock, shown
 // through a display driver chosen at start.
 //
-// Everything runs on the one user-interface thread. A window is named by its handle (HWND);
+// Everything runs on the one user-interface thread, the one that made the system. Only
+// PostMessage and WakeUp may be called from other threads; any other call from another
+// thread throws std::logic_error naming the call. A window is named by its handle (HWND);
 // a handle is never reused, so a message posted to a window that is gone is dropped.
+//
+// The loop waits in one place for everything that can give it work: display input, a
+// due timer, a descriptor registered with AddFd, and the wake-up that a post from another
+// thread (or WakeUp) triggers. Nothing polls on a period.
+//
+// The clock rule. On the real clock a wait takes the real time it takes. On a virtual
+// clock (tests) time moves only when the loop would otherwise sleep:
+//  - with no real work in flight, the wait first takes whatever has already come (input,
+//    posts, ready descriptors) without moving time; when nothing has, the clock jumps to
+//    the next deadline (timer or RunUntil) at no real cost. With no deadline, the wait
+//    blocks on the display, the registered descriptors and the wake-up, and time stands
+//    still; when none of them exists (headless, nothing registered) it throws
+//    std::logic_error, as nothing could end it.
+//  - while real work is in flight (a descriptor registered with realIo, or
+//    BeginRealIo/EndRealIo counting work done elsewhere), the wait is a real one, bounded by
+//    the next deadline turned into real milliseconds, and the clock moves on by the real
+//    time the wait took, never past that deadline (real time waited beyond it is shown by
+//    the next waits, so over many waits the clock keeps pace with the real time waited).
+//    So a real transfer lets exactly as many timer ticks happen as real time allows, never
+//    a number that depends on how often the loop happened to go round.
+//  Time spent running handlers never moves a virtual clock.
 //
 // Geometry: a top-level window's bounds are in screen pixels, a child's are relative to its
 // parent's top-left corner. A window has no frame: its client area is its whole surface.
@@ -19,21 +42,27 @@
 // due first; on a tie the one set or last ticked earlier). Paints and timer ticks are made when taken, so many
 // invalidations make one paint and a late timer ticks once, not once per interval missed.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Types.h"
 #include "platform/windows/Clock.h"
+#include "platform/windows/LoopWait.h"
 #include "platform/windows/Messages.h"
+#include "platform/windows/TimerQueue.h"
 
 class TWindowSystem;
 class TMessageBoxResponder;
@@ -75,10 +104,15 @@ class TDisplayDriver {
   virtual void Present(bool force) = 0;
   // Moves input that has arrived into the system's queue without waiting.
   virtual void Poll() = 0;
-  // Waits until input arrives or the clock reaches deadline (none: no time limit), moving
-  // the input into the system's queue. Throws std::logic_error when nothing could ever end
-  // the wait.
-  virtual void Wait(std::optional<TMillis> deadline) = 0;
+  // The descriptor that turns readable when input arrives, for the loop's one wait; -1:
+  // none (input comes only from the caller).
+  virtual int InputDescriptor() { return -1; }
+  // Called just before the loop blocks on InputDescriptor: takes input the descriptor
+  // would not show (already read off it) and returns true when there was any, so the loop
+  // goes round instead of blocking.
+  virtual bool PrepareWait() { return false; }
+  // When the driver itself needs the loop awake again (a held-back frame); none: never.
+  virtual std::optional<TMillis> WakeBy() { return std::nullopt; }
 
  protected:
   TWindowSystem* system_ = nullptr;
@@ -106,9 +140,18 @@ class TWindowSystem {
   static TWindowSystem& Current();
   static bool Running();
 
-  TClock& Clock() { return *clock_; }
-  TDisplayDriver& Driver() { return *driver_; }
-  TMillis Now() const { return clock_->Now(); }
+  TClock& Clock() {
+    CheckThread("Clock");
+    return *clock_;
+  }
+  TDisplayDriver& Driver() {
+    CheckThread("Driver");
+    return *driver_;
+  }
+  TMillis Now() const {
+    CheckThread("Now");
+    return clock_->Now();
+  }
 
   // ---- windows ----
   // Throws std::invalid_argument for a parent that does not exist.
@@ -173,13 +216,22 @@ class TWindowSystem {
   // That picture as a PNG file; throws std::runtime_error when it cannot be written.
   void SavePicture(HWND w, const std::string& path) const;
   // Counts every change that may have altered what the display shows.
-  std::uint64_t FrameGeneration() const { return frameGeneration_; }
-  void MarkScreenDirty() { ++frameGeneration_; }
+  std::uint64_t FrameGeneration() const {
+    CheckThread("FrameGeneration");
+    return frameGeneration_;
+  }
+  void MarkScreenDirty() {
+    CheckThread("MarkScreenDirty");
+    ++frameGeneration_;
+  }
 
   // ---- messages ----
   // Runs the window's handler now and returns its result; 0 for an unknown window.
   LRESULT SendMessage(HWND w, std::uint32_t msg, WPARAM wp = 0, LPARAM lp = 0);
-  // Queues the message; false for an unknown window (nothing is queued).
+  // Queues the message; false for an unknown window (nothing is queued). Any thread may
+  // post: a post from another thread wakes the loop and joins the queue when the loop next
+  // looks (at the latest before it would wait), behind what the loop's own thread queued
+  // until then; the posts of one thread keep their order.
   bool PostMessage(HWND w, std::uint32_t msg, WPARAM wp = 0, LPARAM lp = 0);
   // The handling of messages that the handler leaves to the system.
   void DefWindowProc(HWND w, TMessage& m);
@@ -197,11 +249,40 @@ class TWindowSystem {
   void RunUntil(TMillis deadline);
   void RunFor(TMillis ms) { RunUntil(Now() + ms); }
   void PostQuitMessage(int code = 0);
-  bool Terminated() const { return quit_; }
-  int ExitCode() const { return exitCode_; }
+  bool Terminated() const {
+    CheckThread("Terminated");
+    return quit_;
+  }
+  int ExitCode() const {
+    CheckThread("ExitCode");
+    return exitCode_;
+  }
   // Blocks the thread: shows what is drawn, then nothing is dispatched until ms have
   // passed; timers that came due meanwhile tick once afterwards.
   void Sleep(TMillis ms);
+
+  // ---- waiting on more than the display ----
+  // Any thread: makes the loop's current wait return (or its next one at once), so that a
+  // modal loop checks its condition again. What another thread changed must be guarded by
+  // its own lock.
+  void WakeUp();
+  // The loop calls callback(fd, ready) on its own thread when fd is ready for what events
+  // (fdRead, fdWrite) asks; ready also holds fdError on a hang-up or failure. Registering a
+  // registered descriptor again changes its events and callback. realIo: the descriptor
+  // carries a real transfer, so the virtual clock follows real time while it is registered
+  // (the clock rule above). A descriptor must be removed before it is closed. Throws
+  // std::invalid_argument for a negative descriptor, no events or no callback.
+  void AddFd(int fd, unsigned events, TFdCallback callback, bool realIo = true);
+  bool RemoveFd(int fd);  // false when fd was not registered
+  // Real work in flight that no registered descriptor shows (a worker thread that will
+  // post its result): counted, for the clock rule. EndRealIo below zero throws
+  // std::logic_error.
+  void BeginRealIo();
+  void EndRealIo();
+  int RealIoInFlight() const;
+  // Blocking waits that have ended so far, for whatever reason (each time the loop woke
+  // from a wait that could take real time).
+  std::uint64_t Wakeups() const;
 
   // ---- timers ----
   // Starts or restarts timer id of the window: WM_TIMER every interval ms, the first one
@@ -230,15 +311,24 @@ class TWindowSystem {
   void InjectText(const std::string& cp949);
   bool HasPendingInput() const;
 
-  TPoint CursorPos() const { return cursor_; }
-  bool CursorOnScreen() const { return cursorIn_; }
+  TPoint CursorPos() const {
+    CheckThread("CursorPos");
+    return cursor_;
+  }
+  bool CursorOnScreen() const {
+    CheckThread("CursorOnScreen");
+    return cursorIn_;
+  }
   // The deepest visible window at a screen point. Without includeDisabled a disabled
   // child is passed over like a hidden one (the window beneath or the parent answers) and
   // a disabled top-level window answers 0: where mouse messages go. With it: where the
   // pointer is, for enter and leave.
   HWND WindowFromPoint(TPoint screen, bool includeDisabled) const;
   // The window under the pointer as the last enter/leave pair told it.
-  HWND HoverWindow() const { return hover_; }
+  HWND HoverWindow() const {
+    CheckThread("HoverWindow");
+    return hover_;
+  }
   // High bit set while the key is down (VK_LBUTTON.. for the mouse buttons).
   std::int16_t GetKeyState(unsigned vk) const;
   static constexpr TMillis DoubleClickTime = 500;
@@ -249,13 +339,22 @@ class TWindowSystem {
   // returns the previous focus. A window that is hidden or disabled (itself or a parent)
   // does not take the focus: nothing changes and 0 is returned. 0 removes the focus.
   HWND SetFocus(HWND w);
-  HWND GetFocus() const { return focus_; }
+  HWND GetFocus() const {
+    CheckThread("GetFocus");
+    return focus_;
+  }
   // Mouse messages go to the capturing window wherever the pointer is. The window losing
   // the capture gets WM_CAPTURECHANGED.
   HWND SetCapture(HWND w);
   void ReleaseCapture();
-  HWND GetCapture() const { return capture_; }
-  HWND GetActiveWindow() const { return active_; }
+  HWND GetCapture() const {
+    CheckThread("GetCapture");
+    return capture_;
+  }
+  HWND GetActiveWindow() const {
+    CheckThread("GetActiveWindow");
+    return active_;
+  }
   // The next window that takes Tab within root's tree after from (0 or a window that is
   // no tab stop: the first one; backwards: the last), wrapping round: children in tab
   // order, each followed by its own children; visible, enabled tab stops only. 0 when none.
@@ -269,18 +368,17 @@ class TWindowSystem {
 
   // ---- message boxes ----
   // The answerer of message boxes in tests; none: the user answers. Not owned.
-  void SetMessageBoxResponder(TMessageBoxResponder* r) { responder_ = r; }
-  TMessageBoxResponder* MessageBoxResponder() const { return responder_; }
+  void SetMessageBoxResponder(TMessageBoxResponder* r) {
+    CheckThread("SetMessageBoxResponder");
+    responder_ = r;
+  }
+  TMessageBoxResponder* MessageBoxResponder() const {
+    CheckThread("MessageBoxResponder");
+    return responder_;
+  }
 
  private:
   struct Window;
-  struct Timer {
-    HWND Wnd;
-    std::uintptr_t Id;
-    std::uint32_t Interval;
-    TMillis Due;
-    std::uint64_t Seq;
-  };
   struct Posted {
     bool IsInput;
     HWND Wnd;
@@ -289,6 +387,17 @@ class TWindowSystem {
     LPARAM LParam;
     TInputEvent Input;
   };
+
+  void CheckThread(const char* call) const {
+    if (std::this_thread::get_id() != owner_) ThreadError(call);
+  }
+  [[noreturn]] static void ThreadError(const char* call);
+  // Input from the driver, posts from other threads and ready descriptors, without
+  // waiting; true when a descriptor's callback ran.
+  bool PumpSources();
+  void CollectPosted();
+  void WaitVirtual(std::optional<TMillis> deadline, int displayFd);
+  void SetLive(HWND w, bool live);
 
   Window* Find(HWND w) const;
   Window& Get(HWND w) const;  // throws std::invalid_argument
@@ -317,14 +426,23 @@ class TWindowSystem {
   WPARAM MouseKeys() const;
   void Activate(HWND top);
 
+  std::thread::id owner_;
   std::unique_ptr<TClock> clock_;
   std::unique_ptr<TDisplayDriver> driver_;
+  TLoopWait wait_;
+  int realIo_ = 0;
+  std::uint64_t wakeups_ = 0;
+  std::int64_t realCarryNs_ = 0;  // real time waited that the virtual clock has not shown yet
+  // Posts from other threads, and the windows they may post to.
+  std::mutex postMutex_;
+  std::vector<Posted> incoming_;
+  std::atomic<bool> incomingReady_{false};
+  std::unordered_set<HWND> live_;
   std::unordered_map<HWND, std::shared_ptr<Window>> windows_;
   std::vector<HWND> topLevels_;  // bottom to top
   HWND nextHandle_ = 1;
   std::deque<Posted> queue_;
-  std::vector<Timer> timers_;
-  std::uint64_t timerSeq_ = 0;
+  TTimerQueue timers_;
   std::uint64_t frameGeneration_ = 1;
   bool quit_ = false;
   int exitCode_ = 0;

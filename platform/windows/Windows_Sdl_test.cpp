@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -193,6 +196,49 @@ TEST_F(WindowsSdl, FramesFollowChangesAndAnIdleLoopDrawsNone) {
     sys_->Sleep(30);
     EXPECT_EQ(driver_->FramesPresented(), frames + 1);
   }
+}
+
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+TEST_F(WindowsSdl, APostFromAnotherThreadAndAReadyDescriptorWakeTheDisplayWait) {
+  HWND form = Make(0, Bounds(0, 0, 100, 100), [](HWND, TCanvas& c) { Fill(c, Rect(0, 0, 100, 100), clNavy); });
+  sys_->RunFor(100);  // the window shows and its first events are taken
+  ASSERT_GE(driver_->InputDescriptor(), 0);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  bool posted = false, readable = false;
+  sys_->SetWindowProc(form, [&](HWND w, TMessage& m) {
+    if (m.Msg == WM_USER) posted = true;
+    sys_->DefWindowProc(w, m);
+  });
+  sys_->AddFd(fds[0], fdRead, [&](int fd, unsigned) {
+    char c;
+    readable = read(fd, &c, 1) == 1;
+  });
+  // No timer runs: without the wake-ups the loop would sleep in the display wait for ever.
+  const auto t0 = std::chrono::steady_clock::now();
+  const double cpu0 = ThreadCpuMs();
+  std::thread t([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    sys_->PostMessage(form, WM_USER);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    [[maybe_unused]] ssize_t n = write(fds[1], "x", 1);
+  });
+  sys_->RunModal([&] { return posted; });
+  const bool readableEarly = readable;
+  sys_->RunModal([&] { return readable; });
+  t.join();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_FALSE(readableEarly);
+  EXPECT_GE(ms, 280.0);
+  EXPECT_LT(ThreadCpuMs() - cpu0, 60.0) << "the display wait spun";
+  sys_->RemoveFd(fds[0]);
+  close(fds[0]);
+  close(fds[1]);
 }
 
 }  // namespace
