@@ -26,6 +26,8 @@ void Call(IDispatch* d, DISPID id, WORD flags, std::vector<TVariant> args, Invok
   bool isPut = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
   DISPPARAMS p{reversed.empty() ? nullptr : reversed.data(), isPut ? &put : nullptr,
                static_cast<UINT>(reversed.size()), isPut ? 1u : 0u};
+  VariantClear(&out.result);  // Invoke takes the result slot as empty
+  ClearExcepInfo(&out.info);
   out.hr = d->Invoke(id, IID_NULL, 0, flags, &p, &out.result, &out.info, &out.argErr);
 }
 
