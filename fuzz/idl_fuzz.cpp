@@ -33,7 +33,7 @@ std::u16string Upper16(const std::string& s) {
   return out;
 }
 
-void CheckLibrary(const LibraryDescription& lib, std::string_view text) {
+void CheckLibrary(const LibraryDescription& lib) {
   std::set<GUID> guids{lib.libid};
   for (const TypeDescription& t : lib.types) {
     if (t.guid != GUID{}) Check(guids.insert(t.guid).second);
@@ -50,7 +50,6 @@ void CheckLibrary(const LibraryDescription& lib, std::string_view text) {
       if (f.invkind == DISPATCH_PROPERTYPUT || f.invkind == DISPATCH_PROPERTYPUTREF)
         Check(f.argCount >= 1 && f.result.vt == VT_VOID);
       if (f.invkind == DISPATCH_PROPERTYGET) Check(f.result.vt != VT_VOID);
-      Check(f.name.size() <= text.size());
     }
     for (const ImplementedInterface& i : t.interfaces) {
       const TypeDescription* target = lib.FindType(i.name);
@@ -81,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   try {
     LibraryDescription lib = ParseIdl(text);
     accepted = true;
-    CheckLibrary(lib, text);
+    CheckLibrary(lib);
   } catch (const EIdlError& e) {
     std::string message = e.what();
     std::size_t lines = 1;

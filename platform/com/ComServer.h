@@ -12,6 +12,7 @@
 // not serve the CLSID answers CLASS_E_CLASSNOTAVAILABLE, which is passed on.
 
 #include <atomic>
+#include <new>
 #include <string>
 
 #include "platform/com/Interfaces.h"
