@@ -1,17 +1,52 @@
 // Benchmarks of the Go position model: random legal 19x19 games with captures, played
 // forward (PlayMove / Pass from a Reset board) and taken back whole (Undo to the start),
-// with and without event handlers. items_per_second is moves per second.
+// with and without event handlers. items_per_second is moves per second; heap_allocs is the
+// number of operator new calls made while the games were played or taken back (counted by
+// the replaced global operator new below), per game.
 #include "board/ZudGoBase.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <utility>
 #include <vector>
 
 using namespace ZudGoBase;
+
+// ---------------------------------------------------------------------------------------
+// Every allocation of the program is counted; the benchmarks read the count around the
+// code they measure. Single-threaded, so a plain counter will do.
+
+namespace {
+std::uint64_t HeapAllocs = 0;
+
+void* CountedAlloc(std::size_t Size) {
+  ++HeapAllocs;
+  if (void* P = std::malloc(Size ? Size : 1)) return P;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t Size) { return CountedAlloc(Size); }
+void* operator new[](std::size_t Size) { return CountedAlloc(Size); }
+void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
+  ++HeapAllocs;
+  return std::malloc(Size ? Size : 1);
+}
+void* operator new[](std::size_t Size, const std::nothrow_t&) noexcept {
+  ++HeapAllocs;
+  return std::malloc(Size ? Size : 1);
+}
+void operator delete(void* P) noexcept { std::free(P); }
+void operator delete[](void* P) noexcept { std::free(P); }
+void operator delete(void* P, std::size_t) noexcept { std::free(P); }
+void operator delete[](void* P, std::size_t) noexcept { std::free(P); }
+void operator delete(void* P, const std::nothrow_t&) noexcept { std::free(P); }
+void operator delete[](void* P, const std::nothrow_t&) noexcept { std::free(P); }
 
 namespace {
 
@@ -78,7 +113,18 @@ void Attach(TGoBoard& B, std::int64_t& Sink) {
 }
 
 // One board for the whole run; each iteration hands PerGame the next recorded game and
-// counts the moves it returns.
+// counts the moves it returns. PerGame brackets the part it measures with Measure, which
+// counts the heap allocations made inside.
+struct Measured {
+  std::uint64_t Allocs = 0;
+  template <class G>
+  void operator()(G Part) {
+    const std::uint64_t Before = HeapAllocs;
+    Part();
+    Allocs += HeapAllocs - Before;
+  }
+};
+
 template <class F>
 void OverGames(benchmark::State& State, bool Events, bool Numbers, F PerGame) {
   const auto& Gs = Games();
@@ -89,45 +135,56 @@ void OverGames(benchmark::State& State, bool Events, bool Numbers, F PerGame) {
   if (Events) Attach(B, Sink);
   std::int64_t Moves = 0;
   std::size_t Next = 0;
+  Measured Measure;
   for (auto _ : State) {
-    Moves += PerGame(B, Gs[Next++ % Gs.size()]);
+    Moves += PerGame(B, Gs[Next++ % Gs.size()], Measure);
     benchmark::DoNotOptimize(B.Colors.data());
   }
   benchmark::DoNotOptimize(Sink);
   State.SetItemsProcessed(Moves);
+  State.counters["heap_allocs"] = benchmark::Counter(
+      static_cast<double>(Measure.Allocs), benchmark::Counter::kAvgIterations);
 }
 
 void PlayGames(benchmark::State& State, bool Events, bool Numbers) {
-  OverGames(State, Events, Numbers, [&State](TGoBoard& B, const RecordedGame& G) {
-    B.Reset(19);
-    for (const auto& [X, Y] : G.Moves) {
-      if (X == 0)
-        B.Pass();
-      else
-        B.PlayMove(X, Y);
-    }
+  OverGames(State, Events, Numbers, [&State](TGoBoard& B, const RecordedGame& G, Measured& M) {
+    M([&] {
+      B.Reset(19);
+      for (const auto& [X, Y] : G.Moves) {
+        if (X == 0)
+          B.Pass();
+        else
+          B.PlayMove(X, Y);
+      }
+    });
     if (B.MoveCount != static_cast<int>(G.Moves.size())) State.SkipWithError("replay diverged");
     return B.MoveCount;
   });
 }
 
 void UndoGames(benchmark::State& State, bool Events, bool Numbers) {
-  OverGames(State, Events, Numbers, [](TGoBoard& B, const RecordedGame& G) {
+  OverGames(State, Events, Numbers, [&State](TGoBoard& B, const RecordedGame& G, Measured& M) {
+    State.PauseTiming();
     B.LoadState(G.End, false, true);
+    State.ResumeTiming();
     const std::int32_t Moves = B.MoveCount;
-    while (B.MoveCount > 0) B.Undo();
+    M([&] {
+      while (B.MoveCount > 0) B.Undo();
+    });
     return Moves;
   });
 }
 
 void RedoGames(benchmark::State& State) {
-  OverGames(State, false, false, [&State](TGoBoard& B, const RecordedGame& G) {
+  OverGames(State, false, false, [&State](TGoBoard& B, const RecordedGame& G, Measured& M) {
     State.PauseTiming();
     B.LoadState(G.End, false, true);
     while (B.MoveCount > 0) B.Undo();
     State.ResumeTiming();
-    while (B.Redo()) {
-    }
+    M([&] {
+      while (B.Redo()) {
+      }
+    });
     return B.MoveCount;
   });
 }
@@ -168,6 +225,13 @@ void GameFacts(benchmark::State& State) {
     Captured += G.Captured;
   }
   for (auto _ : State) benchmark::DoNotOptimize(Moves);
+  // heap_allocs of the other benchmarks means something only if the counter sees
+  // allocations at all
+  const std::uint64_t Before = HeapAllocs;
+  auto* Probe = new std::vector<int>(100);
+  benchmark::DoNotOptimize(Probe);
+  delete Probe;
+  if (HeapAllocs - Before < 2) State.SkipWithError("operator new is not counted");
   State.counters["moves_per_game"] = Moves / static_cast<double>(Gs.size());
   State.counters["captured_per_game"] = Captured / static_cast<double>(Gs.size());
   State.counters["sizeof_TGoBoard"] = sizeof(TGoBoard);

@@ -376,9 +376,14 @@ void TGoBoard::PlayStone(std::int32_t X, std::int32_t Y, bool LowerStart) {
   CaptureList = &List;
   if (IsLegal() && RoomForCaptures()) {
     if (LowerStart && MoveCount < NumberStart) NumberStart = MoveCount;
+    // The handlers of the events below may test other points, which overwrites KoX, KoY:
+    // the move keeps its own ko point until it is recorded.
+    const std::int32_t MoveKoX = KoX, MoveKoY = KoY;
     UpdateLastMoveNumber();
     PutStone(X, Y, Turn);
     RemoveCaptured();
+    KoX = MoveKoX;
+    KoY = MoveKoY;
     PushMove();
     SwapTurn();
     FireMove(true);
@@ -399,6 +404,8 @@ void TGoBoard::Pass() {
   KoX = 0;
   KoY = 0;
   UpdateLastMoveNumber();
+  KoX = 0;  // a handler of the marker's event may have tested a point meanwhile
+  KoY = 0;
   PushMove();
   SwapTurn();
   FireMove(true);
@@ -434,6 +441,9 @@ void TGoBoard::Undo() {
   MoveY = E.Y;
   --MoveCount;
   CanRedo = true;
+  // The entry itself says who moved: one side may have moved twice (the controls swap the
+  // turn before a second move), so the side to move now tells nothing.
+  const std::uint8_t Captured = OppositeColor(E.Color);
   if (E.X > 0) {
     ClearPoint(E.X, E.Y);
     std::int32_t Count = 0;
@@ -445,15 +455,16 @@ void TGoBoard::Undo() {
         FindNumberAt(C.X, C.Y);
       else
         PendingNumber = 0;
-      PutStone(C.X, C.Y, Turn);  // Turn is the colour of the captured stones here
+      PutStone(C.X, C.Y, Captured);
       ++Count;
     }
-    if (Turn == scBlack)
-      AddTo(WhitePrisoners, -Count);
-    else
+    if (E.Color == scBlack)
       AddTo(BlackPrisoners, -Count);
+    else
+      AddTo(WhitePrisoners, -Count);
   }
-  SwapTurn();
+  Turn = E.Color;
+  Opponent = Captured;
   const TMoveEntry& Last = Moves[static_cast<std::size_t>(MoveCount)];
   MoveX = Last.X;
   MoveY = Last.Y;

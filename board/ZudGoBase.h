@@ -212,6 +212,9 @@ class TGoBoard {
   bool IsLegalAt(std::int32_t X, std::int32_t Y);
 
   // ---- Move history.
+  // Takes back the last move or pass. The entry says who made it, since one side may have
+  // moved twice (SwapTurn between): its captures come back in the other colour, their count
+  // leaves the entry's side's prisoners, and the entry's colour is to move again.
   void Undo();
   // Plays the next entry of the redo tail; returns True when MoveCount < LastIndex.
   // NOTE: a stored stone that the rules now refuse (the position was changed by something
