@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -189,6 +191,179 @@ void RedoGames(benchmark::State& State) {
   });
 }
 
+// ---------------------------------------------------------------------------------------
+// A plain board to hold the model against: the same rules (captures, suicide, simple ko)
+// with no history, no numbers and no events; a liberty fill over a cleared visited array,
+// ended at the first liberty, for each neighbour group of the other colour, then one for
+// the stone's own group when it took nothing.
+
+class PlainBoard {
+ public:
+  std::array<std::uint8_t, PointCount> Col{};
+
+  void Reset(int Size) {
+    N = Size;
+    Col.fill(scEmpty);
+    Turn = scBlack;
+    Ko = -1;
+  }
+
+  void Pass() {
+    Ko = -1;
+    Turn = static_cast<std::uint8_t>(3 - Turn);
+  }
+
+  // A stone of the side to move; false when the rules refuse the point.
+  bool Play(int X, int Y) {
+    if (X < 1 || Y < 1 || X > N || Y > N) return false;
+    const int P = PointIndex(X, Y);
+    if (Col[P] != scEmpty || P == Ko) return false;
+    const auto Opp = static_cast<std::uint8_t>(3 - Turn);
+    Col[P] = Turn;
+    int Nb[4];
+    const int K = Neighbours(P, Nb);
+    int Taken = 0, Last = -1;
+    for (int I = 0; I < K; ++I) {
+      if (Col[Nb[I]] != Opp || HasLiberty(Nb[I])) continue;
+      for (int G = 0; G < GroupCount; ++G) Col[Group[G]] = scEmpty;
+      Taken += GroupCount;
+      Last = Group[0];
+    }
+    if (Taken == 0 && !HasLiberty(P)) {  // suicide
+      Col[P] = scEmpty;
+      return false;
+    }
+    // simple ko: a lone stone that took one stone and has that point as its only liberty
+    Ko = -1;
+    if (Taken == 1) {
+      int Empty = 0, Own = 0;
+      for (int I = 0; I < K; ++I) {
+        Empty += Col[Nb[I]] == scEmpty;
+        Own += Col[Nb[I]] == Turn;
+      }
+      if (Empty == 1 && Own == 0) Ko = Last;
+    }
+    Turn = Opp;
+    return true;
+  }
+
+ private:
+  int N = 19;
+  std::uint8_t Turn = scBlack;
+  int Ko = -1;  // the point the side to move may not take back at once
+  std::array<std::uint8_t, PointCount> Seen{};
+  int Group[PointCount];
+  int GroupCount = 0;
+  int Todo[PointCount];
+
+  int Neighbours(int P, int* Out) const {
+    const int X = P % 19 + 1, Y = P / 19 + 1;
+    int K = 0;
+    if (X > 1) Out[K++] = P - 1;
+    if (X < N) Out[K++] = P + 1;
+    if (Y > 1) Out[K++] = P - 19;
+    if (Y < N) Out[K++] = P + 19;
+    return K;
+  }
+
+  // Whether the group of the stone at P touches an empty point; the search stops at the
+  // first one. Without a liberty Group holds the whole group.
+  bool HasLiberty(int P) {
+    Seen.fill(0);
+    const std::uint8_t C = Col[P];
+    int TodoCount = 0;
+    Todo[TodoCount++] = P;
+    Seen[P] = 1;
+    GroupCount = 0;
+    while (TodoCount > 0) {
+      const int Q = Todo[--TodoCount];
+      Group[GroupCount++] = Q;
+      int Nb[4];
+      const int K = Neighbours(Q, Nb);
+      for (int I = 0; I < K; ++I) {
+        const int R = Nb[I];
+        if (Col[R] == scEmpty) return true;
+        if (Col[R] == C && !Seen[R]) {
+          Seen[R] = 1;
+          Todo[TodoCount++] = R;
+        }
+      }
+    }
+    return false;
+  }
+};
+
+// The same games on the model (Reset, then PlayMove / Pass) and on the plain board in the
+// same run, each game on both in turn, timed apart; both must accept every move and end
+// every game with the same stones. ratio = model moves/s over plain moves/s.
+void ModelVsPlain(benchmark::State& State, bool Events) {
+  const auto& Gs = Games();
+  TGameState Empty;
+  InitGameState(19, Empty);
+  TGoBoard B(TNumbering{}, Empty);
+  std::int64_t Sink = 0;
+  if (Events) Attach(B, Sink);
+  PlainBoard P;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration ModelTime{}, PlainTime{};
+  std::int64_t Moves = 0;
+  std::size_t Next = 0;
+  bool PlainRefused = false;
+  auto RunModel = [&](const RecordedGame& G) {
+    const auto T0 = Clock::now();
+    B.Reset(19);
+    for (const auto& [X, Y] : G.Moves) {
+      if (X == 0)
+        B.Pass();
+      else
+        B.PlayMove(X, Y);
+    }
+    ModelTime += Clock::now() - T0;
+  };
+  auto RunPlain = [&](const RecordedGame& G) {
+    const auto T0 = Clock::now();
+    P.Reset(19);
+    bool Ok = true;
+    for (const auto& [X, Y] : G.Moves) {
+      if (X == 0)
+        P.Pass();
+      else
+        Ok &= P.Play(X, Y);
+    }
+    PlainTime += Clock::now() - T0;
+    PlainRefused |= !Ok;
+  };
+  for (auto _ : State) {
+    const RecordedGame& G = Gs[Next % Gs.size()];
+    if (Next++ % 2 == 0) {
+      RunModel(G);
+      RunPlain(G);
+    } else {
+      RunPlain(G);
+      RunModel(G);
+    }
+    benchmark::DoNotOptimize(B.Colors.data());
+    benchmark::DoNotOptimize(P.Col.data());
+    if (B.MoveCount != static_cast<int>(G.Moves.size()) || PlainRefused) {
+      State.SkipWithError("a board refused a move of the game");
+      break;
+    }
+    if (B.Colors != P.Col || B.Colors != G.End.Colors) {
+      State.SkipWithError("the boards end the game with different stones");
+      break;
+    }
+    Moves += B.MoveCount;
+  }
+  benchmark::DoNotOptimize(Sink);
+  const double Model = static_cast<double>(Moves) /
+                       std::chrono::duration<double>(ModelTime).count() / 1e6;
+  const double Plain = static_cast<double>(Moves) /
+                       std::chrono::duration<double>(PlainTime).count() / 1e6;
+  State.counters["model_Mmoves_s"] = Model;
+  State.counters["plain_Mmoves_s"] = Plain;
+  State.counters["ratio"] = Model / Plain;
+}
+
 void IsLegalAtMidGame(benchmark::State& State) {
   const RecordedGame& G = Games()[0];
   TGameState Mid = G.End;
@@ -248,5 +423,7 @@ BENCHMARK_CAPTURE(UndoGames, no_events, false, false);
 BENCHMARK_CAPTURE(UndoGames, events_marker, true, false);
 BENCHMARK_CAPTURE(UndoGames, events_numbers, true, true);
 BENCHMARK(RedoGames);
+BENCHMARK_CAPTURE(ModelVsPlain, no_events, false);
+BENCHMARK_CAPTURE(ModelVsPlain, events_marker, true);
 BENCHMARK(IsLegalAtMidGame);
 BENCHMARK(SaveLoadState);

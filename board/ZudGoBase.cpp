@@ -2,7 +2,6 @@
 #include "board/ZudGoBase.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace ZudGoBase {
 
@@ -26,8 +25,16 @@ bool IsLoadable(const TGameState& State) {
 // 4 x 361 entries holds the worst case of a 19x19 board.
 constexpr int FillCapacity = 4 * PointCount;
 
-// The visited mark of the fills: never a colour of a board.
-constexpr std::uint8_t Visited = 3;
+// A set of points, one bit each: the marks of the fills. Emptied in a few stores, so the
+// fills read the board itself instead of a marked copy of it.
+struct TPointSet {
+  std::uint64_t Bits[(PointCount + 63) / 64];
+  void Clear() {
+    for (std::uint64_t& W : Bits) W = 0;
+  }
+  bool Has(int I) const { return (Bits[I >> 6] >> (I & 63)) & 1U; }
+  void Add(int I) { Bits[I >> 6] |= std::uint64_t{1} << (I & 63); }
+};
 
 // Does point I = (X, Y) of an N-line board touch an empty point of Colors?
 bool TouchesEmpty(const TColorBoard& Colors, int I, int X, int Y, int N) {
@@ -35,33 +42,43 @@ bool TouchesEmpty(const TColorBoard& Colors, int I, int X, int Y, int N) {
          (Y < N && Colors[I + 19] == scEmpty) || (X < N && Colors[I + 1] == scEmpty);
 }
 
-// Flood fill of the group of colour Own from its stone Start over Copy, an N-line board:
-// every stone of the group is marked Visited and appended to Group (when given) in visiting
-// order, neighbours pushed in the order (x, y - 1), (x - 1, y), (x, y + 1), (x + 1, y) and
-// the top popped first. Returns whether the group has a liberty.
+// Flood fill of the group of colour Own from its stone Start over Colors, an N-line board:
+// every stone of the group goes into Seen and is appended to Group in visiting order,
+// neighbours pushed in the order (x, y - 1), (x - 1, y), (x, y + 1), (x + 1, y) and the top
+// popped first. Returns whether the group has a liberty.
+// The stones in Free belong to groups that an earlier fill of the same search found with a
+// liberty: they count as empty points, as they would in a copy of the board cleared there.
+// The stones in Seen but not in Free (an earlier fill's captured group, or this fill's own
+// stones) count as neither empty nor Own.
 // Two refinements leave every result and every order of a plain fill unchanged: a point is
-// pushed only when it holds Own in the copy (a plain fill pops the others as no-ops, and a
-// group without liberty has no empty point to stop at), and the fill ends as soon as it sees
-// an empty point. A group's own stones are therefore visited in exactly the plain fill's
-// order.
-bool FillGroup(std::uint8_t* Copy, int Start, std::uint8_t Own, int N, int* Group,
-               int& GroupCount) {
-  int Work[FillCapacity];
+// pushed only when it holds Own and is not yet seen (a plain fill pops the others as
+// no-ops, and a group without liberty has no empty point to stop at), and the fill ends as
+// soon as it sees an empty point. A group's own stones are therefore visited in exactly the
+// plain fill's order.
+bool FillGroup(const TColorBoard& Colors, int Start, std::uint8_t Own, int N, TPointSet& Seen,
+               const TPointSet* Free, int* Group, int& GroupCount) {
+  int Work[FillCapacity];  // uninitialised: only entries below WorkCount are read
   int WorkCount = 0;
   Work[WorkCount++] = Start;
   while (WorkCount > 0) {
     const int I = Work[--WorkCount];
-    if (Copy[I] != Own) continue;  // visited since it was pushed
-    if (Group) Group[GroupCount++] = I;
-    Copy[I] = Visited;
+    if (Seen.Has(I)) continue;  // visited since it was pushed
+    Seen.Add(I);
+    Group[GroupCount++] = I;
     const int X = I % 19 + 1, Y = I / 19 + 1;
     const int Q[4] = {Y > 1 ? I - 19 : -1, X > 1 ? I - 1 : -1, Y < N ? I + 19 : -1,
                       X < N ? I + 1 : -1};
     for (int J = 0; J < 4; ++J) {
-      if (Q[J] < 0) continue;
-      const std::uint8_t C = Copy[Q[J]];
+      const int P = Q[J];
+      if (P < 0) continue;
+      const std::uint8_t C = Colors[P];
       if (C == scEmpty) return true;
-      if (C == Own && WorkCount < FillCapacity) Work[WorkCount++] = Q[J];
+      if (C != Own) continue;
+      if (Seen.Has(P)) {
+        if (Free && Free->Has(P)) return true;
+      } else if (WorkCount < FillCapacity) {
+        Work[WorkCount++] = P;
+      }
     }
   }
   return false;
@@ -270,9 +287,9 @@ bool TGoBoard::IsLegal() {
 bool TGoBoard::FindCaptures() {
   const int N = std::min<int>(BoardSize, MaxLines);
   const std::uint8_t Opp = Opponent;
-  std::uint8_t Copy[PointCount];
-  bool Copied = false;
-  int Group[PointCount];
+  TPointSet Seen, Free;  // cleared when the first fill starts
+  bool Filled = false;
+  int Group[PointCount];  // uninitialised: only entries below GroupCount are read
 
   static constexpr int DX[4] = {-1, 1, 0, 0};
   static constexpr int DY[4] = {0, 0, -1, 1};
@@ -280,18 +297,18 @@ bool TGoBoard::FindCaptures() {
     const int SX = MoveX + DX[K], SY = MoveY + DY[K];
     if (SX < 1 || SY < 1 || SX > N || SY > N) continue;
     const int S = PointIndex(SX, SY);
-    if ((Copied ? Copy[S] : Colors[S]) != Opp) continue;
+    if (Colors[S] != Opp || (Filled && Seen.Has(S))) continue;
     if (TouchesEmpty(Colors, S, SX, SY, N)) continue;
-    if (!Copied) {
-      std::memcpy(Copy, Colors.data(), sizeof Copy);
-      Copied = true;
+    if (!Filled) {
+      Seen.Clear();
+      Free.Clear();
+      Filled = true;
     }
     int GroupCount = 0;
-    const bool Liberty = FillGroup(Copy, S, Opp, N, Group, GroupCount);
-    // The group stack is emptied from the top.
-    if (Liberty) {
-      for (int G = GroupCount - 1; G >= 0; --G) Copy[Group[G]] = scEmpty;
+    if (FillGroup(Colors, S, Opp, N, Seen, &Free, Group, GroupCount)) {
+      for (int G = 0; G < GroupCount; ++G) Free.Add(Group[G]);
     } else {
+      // The group stack is emptied from the top.
       for (int G = GroupCount - 1; G >= 0; --G)
         CaptureList->Push(Group[G] % 19 + 1, Group[G] / 19 + 1);
     }
@@ -309,10 +326,11 @@ bool TGoBoard::IsSuicide() const {
   const int N = std::min<int>(BoardSize, MaxLines);
   const int S = PointIndex(MoveX, MoveY);
   if (TouchesEmpty(Colors, S, MoveX, MoveY, N)) return false;
-  std::uint8_t Copy[PointCount];
-  std::memcpy(Copy, Colors.data(), sizeof Copy);
+  TPointSet Seen;
+  Seen.Clear();
+  int Group[PointCount];  // uninitialised: only entries below GroupCount are read
   int GroupCount = 0;
-  return !FillGroup(Copy, S, Turn, N, nullptr, GroupCount);
+  return !FillGroup(Colors, S, Turn, N, Seen, nullptr, Group, GroupCount);
 }
 
 bool TGoBoard::RoomForCaptures() const {

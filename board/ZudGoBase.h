@@ -64,14 +64,16 @@ constexpr int PointIndex(std::int32_t X, std::int32_t Y) { return (Y - 1) * 19 +
 using TColorBoard = std::array<std::uint8_t, PointCount>;
 using TNumberBoard = std::array<std::int32_t, PointCount>;
 
-// One point of a TStack.
+// One point of a TStack. Left uninitialised by default, so that a stack costs nothing to
+// make; TStackPoint{} is (0, 0).
 struct TStackPoint {
-  std::int32_t X = 0;
-  std::int32_t Y = 0;
+  std::int32_t X;
+  std::int32_t Y;
 };
 
 // A bounded stack of board points (500 entries): entry Points[0] is the bottom,
-// Points[Count - 1] the top.
+// Points[Count - 1] the top. Only the entries below Count hold anything: a stack is made
+// per move, so the 4 KB of entries are not cleared (TStack{} does clear them).
 class TStack {
  public:
   TStack() = default;  // Create: Count := 0
@@ -85,7 +87,7 @@ class TStack {
   std::int32_t TopY() const;
 
   std::int32_t Count = 0;  // points held, 0..500
-  std::array<TStackPoint, StackCapacity> Points{};
+  std::array<TStackPoint, StackCapacity> Points;
 };
 
 // One entry of the move list.
