@@ -25,6 +25,21 @@ bool IsLoadable(const TGameState& State) {
 // 4 x 361 entries holds the worst case of a 19x19 board.
 constexpr int FillCapacity = 4 * PointCount;
 
+// Column and row of every element of a per-point array, so the fills need no division.
+struct TPointXY {
+  std::uint8_t X[PointCount];
+  std::uint8_t Y[PointCount];
+};
+constexpr TPointXY MakePointXY() {
+  TPointXY T{};
+  for (int I = 0; I < PointCount; ++I) {
+    T.X[I] = static_cast<std::uint8_t>(I % 19 + 1);
+    T.Y[I] = static_cast<std::uint8_t>(I / 19 + 1);
+  }
+  return T;
+}
+constexpr TPointXY PointXY = MakePointXY();
+
 // A set of points, one bit each: the marks of the fills. Emptied in a few stores, so the
 // fills read the board itself instead of a marked copy of it.
 struct TPointSet {
@@ -36,8 +51,13 @@ struct TPointSet {
   void Add(int I) { Bits[I >> 6] |= std::uint64_t{1} << (I & 63); }
 };
 
-// Does point I = (X, Y) of an N-line board touch an empty point of Colors?
-bool TouchesEmpty(const TColorBoard& Colors, int I, int X, int Y, int N) {
+// Does point I of an N-line board touch an empty point of Colors? Most points are inside
+// the edges, where the four neighbours are read without a test each.
+bool TouchesEmpty(const TColorBoard& Colors, int I, int N) {
+  const int X = PointXY.X[I], Y = PointXY.Y[I];
+  if (X > 1 && Y > 1 && X < N && Y < N)
+    return (Colors[I - 19] == scEmpty) | (Colors[I - 1] == scEmpty) |
+           (Colors[I + 19] == scEmpty) | (Colors[I + 1] == scEmpty);
   return (Y > 1 && Colors[I - 19] == scEmpty) || (X > 1 && Colors[I - 1] == scEmpty) ||
          (Y < N && Colors[I + 19] == scEmpty) || (X < N && Colors[I + 1] == scEmpty);
 }
@@ -52,35 +72,43 @@ bool TouchesEmpty(const TColorBoard& Colors, int I, int X, int Y, int N) {
 // stones) count as neither empty nor Own.
 // Two refinements leave every result and every order of a plain fill unchanged: a point is
 // pushed only when it holds Own and is not yet seen (a plain fill pops the others as
-// no-ops, and a group without liberty has no empty point to stop at), and the fill ends as
-// soon as it sees an empty point. A group's own stones are therefore visited in exactly the
-// plain fill's order.
+// no-ops, and a group without liberty has no empty point to stop at), and the fill ends
+// with the visited point on which it sees an empty point (what it would push after that
+// point is never visited). A group's own stones are therefore visited in exactly the plain
+// fill's order.
+template <bool WithFree>
 bool FillGroup(const TColorBoard& Colors, int Start, std::uint8_t Own, int N, TPointSet& Seen,
-               const TPointSet* Free, int* Group, int& GroupCount) {
-  int Work[FillCapacity];  // uninitialised: only entries below WorkCount are read
+               const TPointSet& Free, int* Group, int& GroupCount) {
+  int Work[FillCapacity + 4];  // uninitialised: only entries below WorkCount are read
   int WorkCount = 0;
+  int Count = GroupCount;
   Work[WorkCount++] = Start;
+  // One neighbour P: true when it is a liberty; an unseen stone of Own is pushed.
+  auto Look = [&](int P) {
+    const std::uint8_t C = Colors[P];
+    if (C == scEmpty) return true;
+    if (C == Own) {
+      if (!Seen.Has(P)) {
+        if (WorkCount < FillCapacity) Work[WorkCount++] = P;
+      } else if (WithFree && Free.Has(P)) {
+        return true;
+      }
+    }
+    return false;
+  };
   while (WorkCount > 0) {
     const int I = Work[--WorkCount];
     if (Seen.Has(I)) continue;  // visited since it was pushed
     Seen.Add(I);
-    Group[GroupCount++] = I;
-    const int X = I % 19 + 1, Y = I / 19 + 1;
-    const int Q[4] = {Y > 1 ? I - 19 : -1, X > 1 ? I - 1 : -1, Y < N ? I + 19 : -1,
-                      X < N ? I + 1 : -1};
-    for (int J = 0; J < 4; ++J) {
-      const int P = Q[J];
-      if (P < 0) continue;
-      const std::uint8_t C = Colors[P];
-      if (C == scEmpty) return true;
-      if (C != Own) continue;
-      if (Seen.Has(P)) {
-        if (Free && Free->Has(P)) return true;
-      } else if (WorkCount < FillCapacity) {
-        Work[WorkCount++] = P;
-      }
+    Group[Count++] = I;
+    const int X = PointXY.X[I], Y = PointXY.Y[I];
+    if ((Y > 1 && Look(I - 19)) || (X > 1 && Look(I - 1)) || (Y < N && Look(I + 19)) ||
+        (X < N && Look(I + 1))) {
+      GroupCount = Count;
+      return true;
     }
   }
+  GroupCount = Count;
   return false;
 }
 
@@ -89,19 +117,27 @@ bool FillGroup(const TColorBoard& Colors, int Start, std::uint8_t Own, int N, TP
 // ---------------------------------------------------------------------------------------
 // Free helpers.
 
+namespace {
+// The empty position: shared by snapshots and boards, whose fields have the same names.
+template <class T>
+void ClearPosition(T& S) {
+  S.Turn = scBlack;
+  S.BlackPrisoners = 0;
+  S.WhitePrisoners = 0;
+  S.HandicapCount = 0;
+  S.HandicapFlag = 1;
+  S.MoveCount = 0;
+  S.Captures.Count = 0;
+  S.Captures.Entries.fill(TCaptureEntry{});
+  S.Moves.fill(TMoveEntry{});  // {0, -1, 0, 0, 0}: never written
+  S.Colors.fill(scEmpty);
+  S.Numbers.fill(0);
+}
+}  // namespace
+
 void InitGameState(std::uint8_t Size, TGameState& State) {
   State.Size = Size;
-  State.Turn = scBlack;
-  State.BlackPrisoners = 0;
-  State.WhitePrisoners = 0;
-  State.HandicapCount = 0;
-  State.HandicapFlag = 1;
-  State.MoveCount = 0;
-  State.Captures.Count = 0;
-  State.Captures.Entries.fill(TCaptureEntry{});
-  State.Moves.fill(TMoveEntry{});  // {0, -1, 0, 0, 0}: never written
-  State.Colors.fill(scEmpty);
-  State.Numbers.fill(0);
+  ClearPosition(State);
 }
 
 void InitNumbering(TNumbering& Numbering) {
@@ -155,10 +191,11 @@ TGoBoard::TGoBoard(const TNumbering& Numbering, const TGameState& State) {
 
 void TGoBoard::Reset(std::uint8_t Size) {
   if (Size < 1 || Size > MaxLines) return;
-  TGameState Empty;
-  InitGameState(Size, Empty);
-  LoadState(Empty, false, true);
-  HandicapFlag = Empty.HandicapFlag;
+  // In place: a game starts with this, and a snapshot would be made and copied whole.
+  BoardSize = Size;
+  ClearPosition(*this);
+  LastIndex = 0;
+  UpdateOpponent();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -206,16 +243,6 @@ void TGoBoard::ClearPoint(std::int32_t X, std::int32_t Y) {
 
 // ---------------------------------------------------------------------------------------
 // Queries and turn.
-
-bool TGoBoard::IsOnBoard(std::int32_t X, std::int32_t Y) const {
-  // Also inside the 19x19 arrays whatever the (public) BoardSize field holds.
-  return X >= 1 && Y >= 1 && X <= BoardSize && Y <= BoardSize && X <= MaxLines &&
-         Y <= MaxLines;
-}
-
-bool TGoBoard::IsEmptyPoint(std::int32_t X, std::int32_t Y) const {
-  return IsOnBoard(X, Y) && Colors[PointIndex(X, Y)] == scEmpty;
-}
 
 std::uint8_t TGoBoard::GetColorAt(std::int32_t X, std::int32_t Y) const {
   if (X < 1 || Y < 1 || X > MaxLines || Y > MaxLines) return scEmpty;
@@ -291,26 +318,26 @@ bool TGoBoard::FindCaptures() {
   bool Filled = false;
   int Group[PointCount];  // uninitialised: only entries below GroupCount are read
 
-  static constexpr int DX[4] = {-1, 1, 0, 0};
-  static constexpr int DY[4] = {0, 0, -1, 1};
+  const int M = PointIndex(MoveX, MoveY);
+  // The neighbours in the order (x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1).
+  const int Near[4] = {MoveX > 1 ? M - 1 : -1, MoveX < N ? M + 1 : -1,
+                       MoveY > 1 ? M - 19 : -1, MoveY < N ? M + 19 : -1};
   for (int K = 0; K < 4; ++K) {
-    const int SX = MoveX + DX[K], SY = MoveY + DY[K];
-    if (SX < 1 || SY < 1 || SX > N || SY > N) continue;
-    const int S = PointIndex(SX, SY);
-    if (Colors[S] != Opp || (Filled && Seen.Has(S))) continue;
-    if (TouchesEmpty(Colors, S, SX, SY, N)) continue;
+    const int S = Near[K];
+    if (S < 0 || Colors[S] != Opp || (Filled && Seen.Has(S))) continue;
+    if (TouchesEmpty(Colors, S, N)) continue;
     if (!Filled) {
       Seen.Clear();
       Free.Clear();
       Filled = true;
     }
     int GroupCount = 0;
-    if (FillGroup(Colors, S, Opp, N, Seen, &Free, Group, GroupCount)) {
+    if (FillGroup<true>(Colors, S, Opp, N, Seen, Free, Group, GroupCount)) {
       for (int G = 0; G < GroupCount; ++G) Free.Add(Group[G]);
     } else {
       // The group stack is emptied from the top.
       for (int G = GroupCount - 1; G >= 0; --G)
-        CaptureList->Push(Group[G] % 19 + 1, Group[G] / 19 + 1);
+        CaptureList->Push(PointXY.X[Group[G]], PointXY.Y[Group[G]]);
     }
   }
   return CaptureList->Count > 0;
@@ -325,12 +352,12 @@ bool TGoBoard::IsKo() const {
 bool TGoBoard::IsSuicide() const {
   const int N = std::min<int>(BoardSize, MaxLines);
   const int S = PointIndex(MoveX, MoveY);
-  if (TouchesEmpty(Colors, S, MoveX, MoveY, N)) return false;
+  if (TouchesEmpty(Colors, S, N)) return false;
   TPointSet Seen;
   Seen.Clear();
   int Group[PointCount];  // uninitialised: only entries below GroupCount are read
   int GroupCount = 0;
-  return !FillGroup(Colors, S, Turn, N, Seen, nullptr, Group, GroupCount);
+  return !FillGroup<false>(Colors, S, Turn, N, Seen, Seen, Group, GroupCount);
 }
 
 bool TGoBoard::RoomForCaptures() const {

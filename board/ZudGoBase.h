@@ -183,8 +183,14 @@ class TGoBoard {
   void ClearPoint(std::int32_t X, std::int32_t Y);
 
   // ---- Queries and turn.
-  bool IsOnBoard(std::int32_t X, std::int32_t Y) const;
-  bool IsEmptyPoint(std::int32_t X, std::int32_t Y) const;
+  bool IsOnBoard(std::int32_t X, std::int32_t Y) const {
+    // Also inside the 19x19 arrays whatever the (public) BoardSize field holds.
+    return X >= 1 && Y >= 1 && X <= BoardSize && Y <= BoardSize && X <= MaxLines &&
+           Y <= MaxLines;
+  }
+  bool IsEmptyPoint(std::int32_t X, std::int32_t Y) const {
+    return IsOnBoard(X, Y) && Colors[static_cast<std::size_t>(PointIndex(X, Y))] == scEmpty;
+  }
   std::uint8_t GetTurn() const { return Turn; }
   std::int32_t GetMoveCount() const { return MoveCount; }
   std::uint8_t GetBoardSize() const { return BoardSize; }
