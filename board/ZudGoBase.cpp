@@ -79,22 +79,21 @@ bool TouchesEmpty(const TColorBoard& Colors, int I, int N) {
 template <bool WithFree>
 bool FillGroup(const TColorBoard& Colors, int Start, std::uint8_t Own, int N, TPointSet& Seen,
                const TPointSet& Free, int* Group, int& GroupCount) {
-  int Work[FillCapacity + 4];  // uninitialised: only entries below WorkCount are read
+  // Every visit pushes at most four points, so the work list never passes 1 + 4 x 361
+  // entries. Uninitialised: only entries below WorkCount are read.
+  int Work[FillCapacity + 1];
   int WorkCount = 0;
   int Count = GroupCount;
   Work[WorkCount++] = Start;
-  // One neighbour P: true when it is a liberty; an unseen stone of Own is pushed.
+  // One neighbour P: whether it is a liberty; an unseen stone of Own is pushed. Without a
+  // branch on the colours, which follow no pattern a predictor could learn.
   auto Look = [&](int P) {
     const std::uint8_t C = Colors[P];
-    if (C == scEmpty) return true;
-    if (C == Own) {
-      if (!Seen.Has(P)) {
-        if (WorkCount < FillCapacity) Work[WorkCount++] = P;
-      } else if (WithFree && Free.Has(P)) {
-        return true;
-      }
-    }
-    return false;
+    const bool Mine = C == Own;
+    const bool Known = Seen.Has(P);
+    Work[WorkCount] = P;
+    WorkCount += Mine & !Known;
+    return (C == scEmpty) | (WithFree & Mine & Known && Free.Has(P));
   };
   while (WorkCount > 0) {
     const int I = Work[--WorkCount];
@@ -102,8 +101,21 @@ bool FillGroup(const TColorBoard& Colors, int Start, std::uint8_t Own, int N, TP
     Seen.Add(I);
     Group[Count++] = I;
     const int X = PointXY.X[I], Y = PointXY.Y[I];
-    if ((Y > 1 && Look(I - 19)) || (X > 1 && Look(I - 1)) || (Y < N && Look(I + 19)) ||
-        (X < N && Look(I + 1))) {
+    // One statement per neighbour: the pushes must keep their order.
+    bool Liberty = false;
+    if (X > 1 && Y > 1 && X < N && Y < N) {
+      Liberty |= Look(I - 19);
+      Liberty |= Look(I - 1);
+      Liberty |= Look(I + 19);
+      Liberty |= Look(I + 1);
+    } else {
+      if (Y > 1) Liberty |= Look(I - 19);
+      if (X > 1) Liberty |= Look(I - 1);
+      if (Y < N) Liberty |= Look(I + 19);
+      if (X < N) Liberty |= Look(I + 1);
+    }
+    // What this visit pushed after its liberty is never visited: the fill ends here.
+    if (Liberty) {
       GroupCount = Count;
       return true;
     }
