@@ -2,6 +2,7 @@
 #include "board/ZudGoBase.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ZudGoBase {
 
@@ -40,16 +41,11 @@ constexpr TPointXY MakePointXY() {
 }
 constexpr TPointXY PointXY = MakePointXY();
 
-// A set of points, one bit each: the marks of the fills. Emptied in a few stores, so the
-// fills read the board itself instead of a marked copy of it.
-struct TPointSet {
-  std::uint64_t Bits[(PointCount + 63) / 64];
-  void Clear() {
-    for (std::uint64_t& W : Bits) W = 0;
-  }
-  bool Has(int I) const { return (Bits[I >> 6] >> (I & 63)) & 1U; }
-  void Add(int I) { Bits[I >> 6] |= std::uint64_t{1} << (I & 63); }
-};
+// The marks of one search: per point 0 not seen, Seen (visited by a fill), Free (visited by
+// a fill that found a liberty). Cleared only when a search needs a fill, so the fills read
+// the board itself instead of a marked copy of it.
+constexpr std::uint8_t Unseen = 0, Seen = 1, Free = 2;
+using TMarks = std::uint8_t[PointCount];
 
 // Does point I of an N-line board touch an empty point of Colors? Most points are inside
 // the edges, where the four neighbours are read without a test each.
@@ -63,42 +59,41 @@ bool TouchesEmpty(const TColorBoard& Colors, int I, int N) {
 }
 
 // Flood fill of the group of colour Own from its stone Start over Colors, an N-line board:
-// every stone of the group goes into Seen and is appended to Group in visiting order,
+// every stone of the group is marked Seen and appended to Group in visiting order,
 // neighbours pushed in the order (x, y - 1), (x - 1, y), (x, y + 1), (x + 1, y) and the top
 // popped first. Returns whether the group has a liberty.
-// The stones in Free belong to groups that an earlier fill of the same search found with a
+// Stones marked Free belong to groups that an earlier fill of the same search found with a
 // liberty: they count as empty points, as they would in a copy of the board cleared there.
-// The stones in Seen but not in Free (an earlier fill's captured group, or this fill's own
-// stones) count as neither empty nor Own.
+// Stones marked Seen (an earlier fill's captured group, or this fill's own stones) count as
+// neither empty nor Own.
 // Two refinements leave every result and every order of a plain fill unchanged: a point is
-// pushed only when it holds Own and is not yet seen (a plain fill pops the others as
+// pushed only when it holds Own and is not yet marked (a plain fill pops the others as
 // no-ops, and a group without liberty has no empty point to stop at), and the fill ends
 // with the visited point on which it sees an empty point (what it would push after that
 // point is never visited). A group's own stones are therefore visited in exactly the plain
 // fill's order.
-template <bool WithFree>
-bool FillGroup(const TColorBoard& Colors, int Start, std::uint8_t Own, int N, TPointSet& Seen,
-               const TPointSet& Free, int* Group, int& GroupCount) {
+bool FillGroup(const TColorBoard& Colors, int Start, std::uint8_t Own, int N, TMarks& Marks,
+               int* Group, int& GroupCount) {
   // Every visit pushes at most four points, so the work list never passes 1 + 4 x 361
   // entries. Uninitialised: only entries below WorkCount are read.
   int Work[FillCapacity + 1];
   int WorkCount = 0;
   int Count = GroupCount;
   Work[WorkCount++] = Start;
-  // One neighbour P: whether it is a liberty; an unseen stone of Own is pushed. Without a
-  // branch on the colours, which follow no pattern a predictor could learn.
+  // One neighbour P: whether it is a liberty; an unmarked stone of Own is pushed. Without
+  // a branch on the colours, which follow no pattern a predictor could learn.
   auto Look = [&](int P) {
     const std::uint8_t C = Colors[P];
     const bool Mine = C == Own;
-    const bool Known = Seen.Has(P);
+    const std::uint8_t K = Marks[P];
     Work[WorkCount] = P;
-    WorkCount += Mine & !Known;
-    return (C == scEmpty) | (WithFree & Mine & Known && Free.Has(P));
+    WorkCount += Mine & (K == Unseen);
+    return (C == scEmpty) | (Mine & (K == Free));
   };
   while (WorkCount > 0) {
     const int I = Work[--WorkCount];
-    if (Seen.Has(I)) continue;  // visited since it was pushed
-    Seen.Add(I);
+    if (Marks[I] != Unseen) continue;  // visited since it was pushed
+    Marks[I] = Seen;
     Group[Count++] = I;
     const int X = PointXY.X[I], Y = PointXY.Y[I];
     // One statement per neighbour: the pushes must keep their order.
@@ -326,7 +321,7 @@ bool TGoBoard::IsLegal() {
 bool TGoBoard::FindCaptures() {
   const int N = std::min<int>(BoardSize, MaxLines);
   const std::uint8_t Opp = Opponent;
-  TPointSet Seen, Free;  // cleared when the first fill starts
+  TMarks Marks;  // cleared when the first fill starts
   bool Filled = false;
   int Group[PointCount];  // uninitialised: only entries below GroupCount are read
 
@@ -336,16 +331,15 @@ bool TGoBoard::FindCaptures() {
                        MoveY > 1 ? M - 19 : -1, MoveY < N ? M + 19 : -1};
   for (int K = 0; K < 4; ++K) {
     const int S = Near[K];
-    if (S < 0 || Colors[S] != Opp || (Filled && Seen.Has(S))) continue;
+    if (S < 0 || Colors[S] != Opp || (Filled && Marks[S] != Unseen)) continue;
     if (TouchesEmpty(Colors, S, N)) continue;
     if (!Filled) {
-      Seen.Clear();
-      Free.Clear();
+      std::memset(Marks, Unseen, sizeof Marks);
       Filled = true;
     }
     int GroupCount = 0;
-    if (FillGroup<true>(Colors, S, Opp, N, Seen, Free, Group, GroupCount)) {
-      for (int G = 0; G < GroupCount; ++G) Free.Add(Group[G]);
+    if (FillGroup(Colors, S, Opp, N, Marks, Group, GroupCount)) {
+      for (int G = 0; G < GroupCount; ++G) Marks[Group[G]] = Free;
     } else {
       // The group stack is emptied from the top.
       for (int G = GroupCount - 1; G >= 0; --G)
@@ -365,11 +359,11 @@ bool TGoBoard::IsSuicide() const {
   const int N = std::min<int>(BoardSize, MaxLines);
   const int S = PointIndex(MoveX, MoveY);
   if (TouchesEmpty(Colors, S, N)) return false;
-  TPointSet Seen;
-  Seen.Clear();
+  TMarks Marks;
+  std::memset(Marks, Unseen, sizeof Marks);
   int Group[PointCount];  // uninitialised: only entries below GroupCount are read
   int GroupCount = 0;
-  return !FillGroup<false>(Colors, S, Turn, N, Seen, Seen, Group, GroupCount);
+  return !FillGroup(Colors, S, Turn, N, Marks, Group, GroupCount);
 }
 
 bool TGoBoard::RoomForCaptures() const {
