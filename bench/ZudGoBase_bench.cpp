@@ -294,8 +294,9 @@ class PlainBoard {
 };
 
 // The same games on the model (Reset, then PlayMove / Pass) and on the plain board in the
-// same run, each game on both in turn, timed apart; both must accept every move and end
-// every game with the same stones. ratio = model moves/s over plain moves/s.
+// same run: each iteration plays every recorded game on the model, then every game on the
+// plain board, each board timed apart over its whole series; both must accept every move
+// and end every game with the recorded stones. ratio = model moves/s over plain moves/s.
 void ModelVsPlain(benchmark::State& State, bool Events) {
   const auto& Gs = Games();
   TGameState Empty;
@@ -307,52 +308,44 @@ void ModelVsPlain(benchmark::State& State, bool Events) {
   using Clock = std::chrono::steady_clock;
   Clock::duration ModelTime{}, PlainTime{};
   std::int64_t Moves = 0;
-  std::size_t Next = 0;
-  bool PlainRefused = false;
-  auto RunModel = [&](const RecordedGame& G) {
-    const auto T0 = Clock::now();
-    B.Reset(19);
-    for (const auto& [X, Y] : G.Moves) {
-      if (X == 0)
-        B.Pass();
-      else
-        B.PlayMove(X, Y);
+  const char* Error = nullptr;
+  std::vector<char> ModelOk(Gs.size()), PlainOk(Gs.size());
+  for (auto _ : State) {
+    auto T0 = Clock::now();
+    for (std::size_t K = 0; K < Gs.size(); ++K) {
+      const RecordedGame& G = Gs[K];
+      B.Reset(19);
+      for (const auto& [X, Y] : G.Moves) {
+        if (X == 0)
+          B.Pass();
+        else
+          B.PlayMove(X, Y);
+      }
+      ModelOk[K] = B.MoveCount == static_cast<int>(G.Moves.size()) && B.Colors == G.End.Colors;
     }
     ModelTime += Clock::now() - T0;
-  };
-  auto RunPlain = [&](const RecordedGame& G) {
-    const auto T0 = Clock::now();
-    P.Reset(19);
-    bool Ok = true;
-    for (const auto& [X, Y] : G.Moves) {
-      if (X == 0)
-        P.Pass();
-      else
-        Ok &= P.Play(X, Y);
+    T0 = Clock::now();
+    for (std::size_t K = 0; K < Gs.size(); ++K) {
+      const RecordedGame& G = Gs[K];
+      P.Reset(19);
+      bool Ok = true;
+      for (const auto& [X, Y] : G.Moves) {
+        if (X == 0)
+          P.Pass();
+        else
+          Ok &= P.Play(X, Y);
+      }
+      PlainOk[K] = Ok && P.Col == G.End.Colors;
     }
     PlainTime += Clock::now() - T0;
-    PlainRefused |= !Ok;
-  };
-  for (auto _ : State) {
-    const RecordedGame& G = Gs[Next % Gs.size()];
-    if (Next++ % 2 == 0) {
-      RunModel(G);
-      RunPlain(G);
-    } else {
-      RunPlain(G);
-      RunModel(G);
+    for (std::size_t K = 0; K < Gs.size(); ++K) {
+      if (!ModelOk[K] || !PlainOk[K]) Error = "a board did not reach the recorded end of a game";
+      Moves += static_cast<std::int64_t>(Gs[K].Moves.size());
     }
-    benchmark::DoNotOptimize(B.Colors.data());
-    benchmark::DoNotOptimize(P.Col.data());
-    if (B.MoveCount != static_cast<int>(G.Moves.size()) || PlainRefused) {
-      State.SkipWithError("a board refused a move of the game");
+    if (Error) {
+      State.SkipWithError(Error);
       break;
     }
-    if (B.Colors != P.Col || B.Colors != G.End.Colors) {
-      State.SkipWithError("the boards end the game with different stones");
-      break;
-    }
-    Moves += B.MoveCount;
   }
   benchmark::DoNotOptimize(Sink);
   const double Model = static_cast<double>(Moves) /

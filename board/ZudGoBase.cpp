@@ -158,29 +158,6 @@ std::uint8_t OppositeColor(std::uint8_t Color) { return Color == scBlack ? scWhi
 // ---------------------------------------------------------------------------------------
 // TStack
 
-void TStack::Push(std::int32_t X, std::int32_t Y) {
-  if (Count < 0 || Count >= StackCapacity) return;
-  Points[static_cast<std::size_t>(Count)] = TStackPoint{X, Y};
-  ++Count;
-}
-
-void TStack::Pop(std::int32_t& X, std::int32_t& Y) {
-  if (Count <= 0 || Count > StackCapacity) return;
-  --Count;
-  X = Points[static_cast<std::size_t>(Count)].X;
-  Y = Points[static_cast<std::size_t>(Count)].Y;
-}
-
-std::int32_t TStack::TopX() const {
-  return (Count > 0 && Count <= StackCapacity) ? Points[static_cast<std::size_t>(Count - 1)].X
-                                               : -1;
-}
-
-std::int32_t TStack::TopY() const {
-  return (Count > 0 && Count <= StackCapacity) ? Points[static_cast<std::size_t>(Count - 1)].Y
-                                               : -1;
-}
-
 // ---------------------------------------------------------------------------------------
 // Construction and reset.
 
@@ -208,17 +185,6 @@ void TGoBoard::Reset(std::uint8_t Size) {
 // ---------------------------------------------------------------------------------------
 // Point operations.
 
-void TGoBoard::SetNumberAt(std::int32_t X, std::int32_t Y, std::int32_t Number) {
-  if (!IsOnBoard(X, Y)) return;
-  const int I = PointIndex(X, Y);
-  Numbers[I] = Number;
-  if (Number != 0) {
-    if (OnStoneSet) OnStoneSet(this, X, Y, Number, Colors[I]);
-  } else {
-    if (OnPointChanged) OnPointChanged(this, X, Y, 0, Colors[I]);
-  }
-}
-
 void TGoBoard::SetColorAt(std::int32_t X, std::int32_t Y, std::uint8_t Color) {
   if (!IsOnBoard(X, Y)) return;
   Colors[PointIndex(X, Y)] = Color;
@@ -229,23 +195,9 @@ void TGoBoard::SetColorAt(std::int32_t X, std::int32_t Y, std::uint8_t Color) {
   }
 }
 
-void TGoBoard::PutStone(std::int32_t X, std::int32_t Y, std::uint8_t Color) {
-  if (!IsOnBoard(X, Y)) return;
-  Colors[PointIndex(X, Y)] = Color;
-  SetNumberAt(X, Y, PendingNumber);
-}
-
 void TGoBoard::SetColorRaw(std::int32_t X, std::int32_t Y, std::uint8_t Color) {
   if (!IsOnBoard(X, Y)) return;
   Colors[PointIndex(X, Y)] = Color;
-}
-
-void TGoBoard::ClearPoint(std::int32_t X, std::int32_t Y) {
-  if (!IsOnBoard(X, Y)) return;
-  const int I = PointIndex(X, Y);
-  Numbers[I] = 0;
-  Colors[I] = scEmpty;
-  if (OnPointChanged) OnPointChanged(this, X, Y, 0, scEmpty);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -271,17 +223,6 @@ void TGoBoard::GetLastMove(std::int32_t& X, std::int32_t& Y, std::uint8_t& Color
   }
   Color = Opponent;
 }
-
-void TGoBoard::GetMoveInfo(TMoveInfo& Info) const {
-  Info.X = MoveX;
-  Info.Y = MoveY;
-  Info.MoveCount = MoveCount;
-  Info.WhitePrisoners = WhitePrisoners;
-  Info.BlackPrisoners = BlackPrisoners;
-  Info.Turn = Turn;
-}
-
-void TGoBoard::SwapTurn() { std::swap(Turn, Opponent); }
 
 void TGoBoard::UpdateOpponent() { Opponent = OppositeColor(Turn); }
 
@@ -417,7 +358,7 @@ void TGoBoard::PushMove() {
 // capture log (a stone that would take the log past 500 entries is a refused point like any
 // other); a refused point changes nothing but the point in hand and KoX, KoY. LowerStart
 // (a new move, not a replayed one): a played stone first lowers NumberStart to MoveCount.
-void TGoBoard::PlayStone(std::int32_t X, std::int32_t Y, bool LowerStart) {
+[[gnu::flatten]] void TGoBoard::PlayStone(std::int32_t X, std::int32_t Y, bool LowerStart) {
   KoX = 0;
   KoY = 0;
   MoveX = X;

@@ -291,17 +291,86 @@ class TGoBoard {
   bool CanRedo = false;
 
  private:
-  // Steps of play and history.
-  void PlayStone(std::int32_t X, std::int32_t Y, bool LowerStart);
-  bool IsLegal();
-  bool FindCaptures();
-  bool IsKo() const;
-  bool IsSuicide() const;
-  void UpdateLastMoveNumber();
-  void RemoveCaptured();
-  void PushMove();
-  bool RoomForCaptures() const;  // the capture log can take CaptureList
-  void FireMove(bool Forward);
+  // Steps of play and history, defined and used in ZudGoBase.cpp only. Inline, so that
+  // play can take them in whole also where the library is built as position-independent
+  // code (which otherwise keeps every call to a global function).
+  inline void PlayStone(std::int32_t X, std::int32_t Y, bool LowerStart);
+  inline bool IsLegal();
+  inline bool FindCaptures();
+  inline bool IsKo() const;
+  inline bool IsSuicide() const;
+  inline void UpdateLastMoveNumber();
+  inline void RemoveCaptured();
+  inline void PushMove();
+  inline bool RoomForCaptures() const;  // the capture log can take CaptureList
+  inline void FireMove(bool Forward);
 };
+
+
+// ---------------------------------------------------------------------------------------
+// Inline definitions: every stone played, removed and put back goes through these.
+
+inline void TStack::Push(std::int32_t X, std::int32_t Y) {
+  if (Count < 0 || Count >= StackCapacity) return;
+  Points[static_cast<std::size_t>(Count)] = TStackPoint{X, Y};
+  ++Count;
+}
+
+inline void TStack::Pop(std::int32_t& X, std::int32_t& Y) {
+  if (Count <= 0 || Count > StackCapacity) return;
+  --Count;
+  X = Points[static_cast<std::size_t>(Count)].X;
+  Y = Points[static_cast<std::size_t>(Count)].Y;
+}
+
+inline std::int32_t TStack::TopX() const {
+  return (Count > 0 && Count <= StackCapacity) ? Points[static_cast<std::size_t>(Count - 1)].X
+                                               : -1;
+}
+
+inline std::int32_t TStack::TopY() const {
+  return (Count > 0 && Count <= StackCapacity) ? Points[static_cast<std::size_t>(Count - 1)].Y
+                                               : -1;
+}
+
+inline void TGoBoard::SetNumberAt(std::int32_t X, std::int32_t Y, std::int32_t Number) {
+  if (!IsOnBoard(X, Y)) return;
+  const int I = PointIndex(X, Y);
+  Numbers[I] = Number;
+  if (Number != 0) {
+    if (OnStoneSet) OnStoneSet(this, X, Y, Number, Colors[I]);
+  } else {
+    if (OnPointChanged) OnPointChanged(this, X, Y, 0, Colors[I]);
+  }
+}
+
+inline void TGoBoard::PutStone(std::int32_t X, std::int32_t Y, std::uint8_t Color) {
+  if (!IsOnBoard(X, Y)) return;
+  Colors[PointIndex(X, Y)] = Color;
+  SetNumberAt(X, Y, PendingNumber);
+}
+
+inline void TGoBoard::ClearPoint(std::int32_t X, std::int32_t Y) {
+  if (!IsOnBoard(X, Y)) return;
+  const int I = PointIndex(X, Y);
+  Numbers[I] = 0;
+  Colors[I] = scEmpty;
+  if (OnPointChanged) OnPointChanged(this, X, Y, 0, scEmpty);
+}
+
+inline void TGoBoard::GetMoveInfo(TMoveInfo& Info) const {
+  Info.X = MoveX;
+  Info.Y = MoveY;
+  Info.MoveCount = MoveCount;
+  Info.WhitePrisoners = WhitePrisoners;
+  Info.BlackPrisoners = BlackPrisoners;
+  Info.Turn = Turn;
+}
+
+inline void TGoBoard::SwapTurn() {
+  const std::uint8_t T = Turn;
+  Turn = Opponent;
+  Opponent = T;
+}
 
 }  // namespace ZudGoBase
