@@ -266,14 +266,11 @@ bool TGoBoard::FindCaptures() {
   bool Filled = false;
   int Group[PointCount];  // uninitialised: only entries below GroupCount are read
 
-  const int M = PointIndex(MoveX, MoveY);
-  // The neighbours in the order (x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1).
-  const int Near[4] = {MoveX > 1 ? M - 1 : -1, MoveX < N ? M + 1 : -1,
-                       MoveY > 1 ? M - 19 : -1, MoveY < N ? M + 19 : -1};
-  for (int K = 0; K < 4; ++K) {
-    const int S = Near[K];
-    if (S < 0 || Colors[S] != Opp || (Filled && Marks[S] != Unseen)) continue;
-    if (TouchesEmpty(Colors, S, N)) continue;
+  // One neighbour S of the move: a stone of Opp that touches no empty point and lies in no
+  // group filled before is filled.
+  auto Examine = [&](int S) {
+    if (Colors[S] != Opp || (Filled && Marks[S] != Unseen)) return;
+    if (TouchesEmpty(Colors, S, N)) return;
     if (!Filled) {
       std::memset(Marks, Unseen, sizeof Marks);
       Filled = true;
@@ -286,7 +283,13 @@ bool TGoBoard::FindCaptures() {
       for (int G = GroupCount - 1; G >= 0; --G)
         CaptureList->Push(PointXY.X[Group[G]], PointXY.Y[Group[G]]);
     }
-  }
+  };
+  // The neighbours in the order (x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1).
+  const int M = PointIndex(MoveX, MoveY);
+  if (MoveX > 1) Examine(M - 1);
+  if (MoveX < N) Examine(M + 1);
+  if (MoveY > 1) Examine(M - 19);
+  if (MoveY < N) Examine(M + 19);
   return CaptureList->Count > 0;
 }
 
@@ -318,10 +321,14 @@ void TGoBoard::UpdateLastMoveNumber() {
     return;
   }
   if (MoveCount >= 0 && MoveCount <= MaxMoves) {
-    const TMoveEntry E = Moves[static_cast<std::size_t>(MoveCount)];
-    if (E.X > 0 && IsOnBoard(E.X, E.Y) && Numbers[PointIndex(E.X, E.Y)] > 0) {
-      Numbers[PointIndex(E.X, E.Y)] = 0;
-      if (OnPointChanged) OnPointChanged(this, E.X, E.Y, 0, E.Color);
+    const TMoveEntry& E = Moves[static_cast<std::size_t>(MoveCount)];
+    const std::int32_t X = E.X, Y = E.Y;
+    if (X > 0 && IsOnBoard(X, Y)) {
+      std::int32_t& Number = Numbers[static_cast<std::size_t>(PointIndex(X, Y))];
+      if (Number > 0) {
+        Number = 0;
+        if (OnPointChanged) OnPointChanged(this, X, Y, 0, E.Color);
+      }
     }
   }
   PendingNumber = mkLastMove;
