@@ -58,6 +58,15 @@ bool TouchesEmpty(const TColorBoard& Colors, int I, int N) {
          (Y < N && Colors[I + 19] == scEmpty) || (X < N && Colors[I + 1] == scEmpty);
 }
 
+// Does a stone of colour Own next to point I of an N-line board touch an empty point?
+bool NeighbourTouchesEmpty(const TColorBoard& Colors, int I, std::uint8_t Own, int N) {
+  const int X = PointXY.X[I], Y = PointXY.Y[I];
+  return (Y > 1 && Colors[I - 19] == Own && TouchesEmpty(Colors, I - 19, N)) ||
+         (X > 1 && Colors[I - 1] == Own && TouchesEmpty(Colors, I - 1, N)) ||
+         (Y < N && Colors[I + 19] == Own && TouchesEmpty(Colors, I + 19, N)) ||
+         (X < N && Colors[I + 1] == Own && TouchesEmpty(Colors, I + 1, N));
+}
+
 // Flood fill of the group of colour Own from its stone Start over Colors, an N-line board:
 // every stone of the group is marked Seen and appended to Group in visiting order,
 // neighbours pushed in the order (x, y - 1), (x - 1, y), (x, y + 1), (x + 1, y) and the top
@@ -303,6 +312,9 @@ bool TGoBoard::IsSuicide() const {
   const int N = std::min<int>(BoardSize, MaxLines);
   const int S = PointIndex(MoveX, MoveY);
   if (TouchesEmpty(Colors, S, N)) return false;
+  // A stone of the mover next to the point that touches an empty point gives the group its
+  // liberty: no fill needed.
+  if (NeighbourTouchesEmpty(Colors, S, Turn, N)) return false;
   TMarks Marks;
   std::memset(Marks, Unseen, sizeof Marks);
   int Group[PointCount];  // uninitialised: only entries below GroupCount are read
