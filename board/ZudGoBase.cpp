@@ -52,8 +52,8 @@ using TMarks = std::uint8_t[PointCount];
 bool TouchesEmpty(const TColorBoard& Colors, int I, int N) {
   const int X = PointXY.X[I], Y = PointXY.Y[I];
   if (X > 1 && Y > 1 && X < N && Y < N)
-    return (Colors[I - 19] == scEmpty) | (Colors[I - 1] == scEmpty) |
-           (Colors[I + 19] == scEmpty) | (Colors[I + 1] == scEmpty);
+    return (int{Colors[I - 19] == scEmpty} | int{Colors[I - 1] == scEmpty} |
+            int{Colors[I + 19] == scEmpty} | int{Colors[I + 1] == scEmpty}) != 0;
   return (Y > 1 && Colors[I - 19] == scEmpty) || (X > 1 && Colors[I - 1] == scEmpty) ||
          (Y < N && Colors[I + 19] == scEmpty) || (X < N && Colors[I + 1] == scEmpty);
 }
@@ -163,9 +163,6 @@ void InitNumbering(TNumbering& Numbering) {
 }
 
 std::uint8_t OppositeColor(std::uint8_t Color) { return Color == scBlack ? scWhite : scBlack; }
-
-// ---------------------------------------------------------------------------------------
-// TStack
 
 // ---------------------------------------------------------------------------------------
 // Construction and reset.

@@ -291,9 +291,9 @@ class TGoBoard {
   bool CanRedo = false;
 
  private:
-  // Steps of play and history, defined and used in ZudGoBase.cpp only. Inline, so that
-  // play can take them in whole also where the library is built as position-independent
-  // code (which otherwise keeps every call to a global function).
+  // Steps of play and history, defined and used in ZudGoBase.cpp only. Declared inline:
+  // in a library built as position-independent code the compiler keeps every call to an
+  // ordinary member function as a call, and play wants these taken in whole.
   inline void PlayStone(std::int32_t X, std::int32_t Y, bool LowerStart);
   inline bool IsLegal();
   inline bool FindCaptures();
@@ -305,7 +305,6 @@ class TGoBoard {
   inline bool RoomForCaptures() const;  // the capture log can take CaptureList
   inline void FireMove(bool Forward);
 };
-
 
 // ---------------------------------------------------------------------------------------
 // Inline definitions: every stone played, removed and put back goes through these.
