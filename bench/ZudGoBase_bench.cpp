@@ -2,7 +2,9 @@
 // forward (PlayMove / Pass from a Reset board) and taken back whole (Undo to the start),
 // with and without event handlers. items_per_second is moves per second; heap_allocs is the
 // number of operator new calls made while the games were played or taken back (counted by
-// the replaced global operator new below), per game.
+// the replaced global operator new below), per game. ModelVsPlain plays the same games on
+// the model and on a plain flood-fill board in one run and reports both rates and their
+// ratio (model over plain).
 #include "board/ZudGoBase.h"
 
 #include <benchmark/benchmark.h>
