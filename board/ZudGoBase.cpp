@@ -2,7 +2,7 @@
 #include "board/ZudGoBase.h"
 
 #include <algorithm>
-#include <cstring>
+#include <iterator>
 
 namespace ZudGoBase {
 
@@ -41,11 +41,39 @@ constexpr TPointXY MakePointXY() {
 }
 constexpr TPointXY PointXY = MakePointXY();
 
-// The marks of one search: per point 0 not seen, Seen (visited by a fill), Free (visited by
-// a fill that found a liberty). Cleared only when a search needs a fill, so the fills read
-// the board itself instead of a marked copy of it.
-constexpr std::uint8_t Unseen = 0, Seen = 1, Free = 2;
-using TMarks = std::uint8_t[PointCount];
+// The marks of the fills: a stamp per point, kept from one search to the next, so that no
+// search has to clear them. A search marks the points its fills visit with its own stamp
+// (Seen) and those of groups found with a liberty with its stamp + 1 (Free); any lower
+// stamp is left from an earlier search and reads as not seen. One set per thread: a search
+// runs to its end without calling out, so two searches never use it at once.
+struct TStampBoard {
+  std::uint16_t Stamp[PointCount];
+  std::uint16_t Last;  // the highest stamp given out
+};
+thread_local TStampBoard Stamps{};
+
+class TMarks {
+ public:
+  // Opens a search with two new stamps; every stamp was cleared when they ran out.
+  void Begin() {
+    TStampBoard& S = Stamps;
+    if (S.Last > 0xFFFF - 2) {
+      std::fill(std::begin(S.Stamp), std::end(S.Stamp), std::uint16_t{0});
+      S.Last = 0;
+    }
+    Stamp = S.Stamp;
+    Base = static_cast<std::uint16_t>(S.Last + 1);
+    S.Last = static_cast<std::uint16_t>(S.Last + 2);
+  }
+  bool Unseen(int I) const { return Stamp[I] < Base; }
+  bool Free(int I) const { return Stamp[I] == Base + 1; }
+  void SetSeen(int I) { Stamp[I] = Base; }
+  void SetFree(int I) { Stamp[I] = static_cast<std::uint16_t>(Base + 1); }
+
+ private:
+  std::uint16_t* Stamp = nullptr;
+  std::uint16_t Base = 0;
+};
 
 // Does point I of an N-line board touch an empty point of Colors? Most points are inside
 // the edges, where the four neighbours are read without a test each.
@@ -94,15 +122,15 @@ bool FillGroup(const TColorBoard& Colors, int Start, std::uint8_t Own, int N, TM
   auto Look = [&](int P) {
     const std::uint8_t C = Colors[P];
     const bool Mine = C == Own;
-    const std::uint8_t K = Marks[P];
+    const bool Unseen = Marks.Unseen(P);
     Work[WorkCount] = P;
-    WorkCount += Mine & (K == Unseen);
-    return (C == scEmpty) | (Mine & (K == Free));
+    WorkCount += Mine & Unseen;
+    return (C == scEmpty) | (Mine & Marks.Free(P));
   };
   while (WorkCount > 0) {
     const int I = Work[--WorkCount];
-    if (Marks[I] != Unseen) continue;  // visited since it was pushed
-    Marks[I] = Seen;
+    if (!Marks.Unseen(I)) continue;  // visited since it was pushed
+    Marks.SetSeen(I);
     Group[Count++] = I;
     const int X = PointXY.X[I], Y = PointXY.Y[I];
     // One statement per neighbour: the pushes must keep their order.
@@ -268,22 +296,22 @@ bool TGoBoard::IsLegal() {
 bool TGoBoard::FindCaptures() {
   const int N = std::min<int>(BoardSize, MaxLines);
   const std::uint8_t Opp = Opponent;
-  TMarks Marks;  // cleared when the first fill starts
+  TMarks Marks;  // begun when the first fill starts
   bool Filled = false;
   int Group[PointCount];  // uninitialised: only entries below GroupCount are read
 
   // One neighbour S of the move: a stone of Opp that touches no empty point and lies in no
   // group filled before is filled.
   auto Examine = [&](int S) {
-    if (Colors[S] != Opp || (Filled && Marks[S] != Unseen)) return;
+    if (Colors[S] != Opp || (Filled && !Marks.Unseen(S))) return;
     if (TouchesEmpty(Colors, S, N)) return;
     if (!Filled) {
-      std::memset(Marks, Unseen, sizeof Marks);
+      Marks.Begin();
       Filled = true;
     }
     int GroupCount = 0;
     if (FillGroup(Colors, S, Opp, N, Marks, Group, GroupCount)) {
-      for (int G = 0; G < GroupCount; ++G) Marks[Group[G]] = Free;
+      for (int G = 0; G < GroupCount; ++G) Marks.SetFree(Group[G]);
     } else {
       // The group stack is emptied from the top.
       for (int G = GroupCount - 1; G >= 0; --G)
@@ -313,7 +341,7 @@ bool TGoBoard::IsSuicide() const {
   // liberty: no fill needed.
   if (NeighbourTouchesEmpty(Colors, S, Turn, N)) return false;
   TMarks Marks;
-  std::memset(Marks, Unseen, sizeof Marks);
+  Marks.Begin();
   int Group[PointCount];  // uninitialised: only entries below GroupCount are read
   int GroupCount = 0;
   return !FillGroup(Colors, S, Turn, N, Marks, Group, GroupCount);

@@ -24,7 +24,8 @@
 //    KoX, KoY hold the point in hand; LastIndex := MoveCount ends the redo tail),
 //    IsLegalAt returns False for it, Redo treats it as a refused stone (returns True);
 //  - the flood fills use work lists sized for the worst case of a 19x19 board, so no group
-//    is misjudged;
+//    is misjudged; they keep their visit marks in one table per thread (361 stamps of
+//    thread-local storage), never in the board and never on the heap;
 //  - point operations (SetNumberAt, SetColorAt, PutStone, SetColorRaw, ClearPoint) ignore
 //    a point that is not on the board, so no event ever reports a point off the board;
 //  - a snapshot whose Size is outside 1..19, or whose MoveCount or capture-log count is
