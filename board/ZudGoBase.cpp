@@ -2,7 +2,7 @@
 #include "board/ZudGoBase.h"
 
 #include <algorithm>
-#include <cstring>
+#include <iterator>
 
 namespace ZudGoBase {
 
@@ -26,44 +26,133 @@ bool IsLoadable(const TGameState& State) {
 // 4 x 361 entries holds the worst case of a 19x19 board.
 constexpr int FillCapacity = 4 * PointCount;
 
-// The visited mark of the fills: never a colour of a board.
-constexpr std::uint8_t Visited = 3;
+// Column and row of every element of a per-point array, so the fills need no division.
+struct TPointXY {
+  std::uint8_t X[PointCount];
+  std::uint8_t Y[PointCount];
+};
+constexpr TPointXY MakePointXY() {
+  TPointXY T{};
+  for (int I = 0; I < PointCount; ++I) {
+    T.X[I] = static_cast<std::uint8_t>(I % 19 + 1);
+    T.Y[I] = static_cast<std::uint8_t>(I / 19 + 1);
+  }
+  return T;
+}
+constexpr TPointXY PointXY = MakePointXY();
 
-// Does point I = (X, Y) of an N-line board touch an empty point of Colors?
-bool TouchesEmpty(const TColorBoard& Colors, int I, int X, int Y, int N) {
+// The marks of the fills: a stamp per point, kept from one search to the next, so that no
+// search has to clear them. A search marks the points its fills visit with its own stamp
+// (Seen) and those of groups found with a liberty with its stamp + 1 (Free); any lower
+// stamp is left from an earlier search and reads as not seen. One set per thread: a search
+// runs to its end without calling out, so two searches never use it at once.
+struct TStampBoard {
+  std::uint16_t Stamp[PointCount];
+  std::uint16_t Last;  // the highest stamp given out
+};
+thread_local TStampBoard Stamps{};
+
+class TMarks {
+ public:
+  // Opens a search with two new stamps; every stamp was cleared when they ran out.
+  void Begin() {
+    TStampBoard& S = Stamps;
+    if (S.Last > 0xFFFF - 2) {
+      std::fill(std::begin(S.Stamp), std::end(S.Stamp), std::uint16_t{0});
+      S.Last = 0;
+    }
+    Stamp = S.Stamp;
+    Base = static_cast<std::uint16_t>(S.Last + 1);
+    S.Last = static_cast<std::uint16_t>(S.Last + 2);
+  }
+  bool Unseen(int I) const { return Stamp[I] < Base; }
+  bool Free(int I) const { return Stamp[I] == Base + 1; }
+  void SetSeen(int I) { Stamp[I] = Base; }
+  void SetFree(int I) { Stamp[I] = static_cast<std::uint16_t>(Base + 1); }
+
+ private:
+  std::uint16_t* Stamp = nullptr;
+  std::uint16_t Base = 0;
+};
+
+// Does point I of an N-line board touch an empty point of Colors? Most points are inside
+// the edges, where the four neighbours are read without a test each.
+bool TouchesEmpty(const TColorBoard& Colors, int I, int N) {
+  const int X = PointXY.X[I], Y = PointXY.Y[I];
+  if (X > 1 && Y > 1 && X < N && Y < N)
+    return (int{Colors[I - 19] == scEmpty} | int{Colors[I - 1] == scEmpty} |
+            int{Colors[I + 19] == scEmpty} | int{Colors[I + 1] == scEmpty}) != 0;
   return (Y > 1 && Colors[I - 19] == scEmpty) || (X > 1 && Colors[I - 1] == scEmpty) ||
          (Y < N && Colors[I + 19] == scEmpty) || (X < N && Colors[I + 1] == scEmpty);
 }
 
-// Flood fill of the group of colour Own from its stone Start over Copy, an N-line board:
-// every stone of the group is marked Visited and appended to Group (when given) in visiting
-// order, neighbours pushed in the order (x, y - 1), (x - 1, y), (x, y + 1), (x + 1, y) and
-// the top popped first. Returns whether the group has a liberty.
+// Does a stone of colour Own next to point I of an N-line board touch an empty point?
+bool NeighbourTouchesEmpty(const TColorBoard& Colors, int I, std::uint8_t Own, int N) {
+  const int X = PointXY.X[I], Y = PointXY.Y[I];
+  return (Y > 1 && Colors[I - 19] == Own && TouchesEmpty(Colors, I - 19, N)) ||
+         (X > 1 && Colors[I - 1] == Own && TouchesEmpty(Colors, I - 1, N)) ||
+         (Y < N && Colors[I + 19] == Own && TouchesEmpty(Colors, I + 19, N)) ||
+         (X < N && Colors[I + 1] == Own && TouchesEmpty(Colors, I + 1, N));
+}
+
+// Flood fill of the group of colour Own from its stone Start over Colors, an N-line board:
+// every stone of the group is marked Seen and appended to Group in visiting order,
+// neighbours pushed in the order (x, y - 1), (x - 1, y), (x, y + 1), (x + 1, y) and the top
+// popped first. Returns whether the group has a liberty.
+// Stones marked Free belong to groups that an earlier fill of the same search found with a
+// liberty: they count as empty points, as they would in a copy of the board cleared there.
+// Stones marked Seen (an earlier fill's captured group, or this fill's own stones) count as
+// neither empty nor Own.
 // Two refinements leave every result and every order of a plain fill unchanged: a point is
-// pushed only when it holds Own in the copy (a plain fill pops the others as no-ops, and a
-// group without liberty has no empty point to stop at), and the fill ends as soon as it sees
-// an empty point. A group's own stones are therefore visited in exactly the plain fill's
-// order.
-bool FillGroup(std::uint8_t* Copy, int Start, std::uint8_t Own, int N, int* Group,
-               int& GroupCount) {
-  int Work[FillCapacity];
+// pushed only when it holds Own and is not yet marked (a plain fill pops the others as
+// no-ops, and a group without liberty has no empty point to stop at), and the fill ends
+// with the visited point on which it sees an empty point (what it would push after that
+// point is never visited). A group's own stones are therefore visited in exactly the plain
+// fill's order.
+bool FillGroup(const TColorBoard& Colors, int Start, std::uint8_t Own, int N, TMarks& Marks,
+               int* Group, int& GroupCount) {
+  // Every visit pushes at most four points, so the work list never passes 1 + 4 x 361
+  // entries. Uninitialised: only entries below WorkCount are read.
+  int Work[FillCapacity + 1];
   int WorkCount = 0;
+  int Count = GroupCount;
   Work[WorkCount++] = Start;
+  // One neighbour P: whether it is a liberty; an unmarked stone of Own is pushed. Without
+  // a branch on the colours, which follow no pattern a predictor could learn.
+  auto Look = [&](int P) {
+    const std::uint8_t C = Colors[P];
+    const bool Mine = C == Own;
+    const bool Unseen = Marks.Unseen(P);
+    Work[WorkCount] = P;
+    WorkCount += Mine & Unseen;
+    return (C == scEmpty) | (Mine & Marks.Free(P));
+  };
   while (WorkCount > 0) {
     const int I = Work[--WorkCount];
-    if (Copy[I] != Own) continue;  // visited since it was pushed
-    if (Group) Group[GroupCount++] = I;
-    Copy[I] = Visited;
-    const int X = I % 19 + 1, Y = I / 19 + 1;
-    const int Q[4] = {Y > 1 ? I - 19 : -1, X > 1 ? I - 1 : -1, Y < N ? I + 19 : -1,
-                      X < N ? I + 1 : -1};
-    for (int J = 0; J < 4; ++J) {
-      if (Q[J] < 0) continue;
-      const std::uint8_t C = Copy[Q[J]];
-      if (C == scEmpty) return true;
-      if (C == Own && WorkCount < FillCapacity) Work[WorkCount++] = Q[J];
+    if (!Marks.Unseen(I)) continue;  // visited since it was pushed
+    Marks.SetSeen(I);
+    Group[Count++] = I;
+    const int X = PointXY.X[I], Y = PointXY.Y[I];
+    // One statement per neighbour: the pushes must keep their order.
+    bool Liberty = false;
+    if (X > 1 && Y > 1 && X < N && Y < N) {
+      Liberty |= Look(I - 19);
+      Liberty |= Look(I - 1);
+      Liberty |= Look(I + 19);
+      Liberty |= Look(I + 1);
+    } else {
+      if (Y > 1) Liberty |= Look(I - 19);
+      if (X > 1) Liberty |= Look(I - 1);
+      if (Y < N) Liberty |= Look(I + 19);
+      if (X < N) Liberty |= Look(I + 1);
+    }
+    // What this visit pushed after its liberty is never visited: the fill ends here.
+    if (Liberty) {
+      GroupCount = Count;
+      return true;
     }
   }
+  GroupCount = Count;
   return false;
 }
 
@@ -72,19 +161,27 @@ bool FillGroup(std::uint8_t* Copy, int Start, std::uint8_t Own, int N, int* Grou
 // ---------------------------------------------------------------------------------------
 // Free helpers.
 
+namespace {
+// The empty position: shared by snapshots and boards, whose fields have the same names.
+template <class T>
+void ClearPosition(T& S) {
+  S.Turn = scBlack;
+  S.BlackPrisoners = 0;
+  S.WhitePrisoners = 0;
+  S.HandicapCount = 0;
+  S.HandicapFlag = 1;
+  S.MoveCount = 0;
+  S.Captures.Count = 0;
+  S.Captures.Entries.fill(TCaptureEntry{});
+  S.Moves.fill(TMoveEntry{});  // {0, -1, 0, 0, 0}: never written
+  S.Colors.fill(scEmpty);
+  S.Numbers.fill(0);
+}
+}  // namespace
+
 void InitGameState(std::uint8_t Size, TGameState& State) {
   State.Size = Size;
-  State.Turn = scBlack;
-  State.BlackPrisoners = 0;
-  State.WhitePrisoners = 0;
-  State.HandicapCount = 0;
-  State.HandicapFlag = 1;
-  State.MoveCount = 0;
-  State.Captures.Count = 0;
-  State.Captures.Entries.fill(TCaptureEntry{});
-  State.Moves.fill(TMoveEntry{});  // {0, -1, 0, 0, 0}: never written
-  State.Colors.fill(scEmpty);
-  State.Numbers.fill(0);
+  ClearPosition(State);
 }
 
 void InitNumbering(TNumbering& Numbering) {
@@ -94,32 +191,6 @@ void InitNumbering(TNumbering& Numbering) {
 }
 
 std::uint8_t OppositeColor(std::uint8_t Color) { return Color == scBlack ? scWhite : scBlack; }
-
-// ---------------------------------------------------------------------------------------
-// TStack
-
-void TStack::Push(std::int32_t X, std::int32_t Y) {
-  if (Count < 0 || Count >= StackCapacity) return;
-  Points[static_cast<std::size_t>(Count)] = TStackPoint{X, Y};
-  ++Count;
-}
-
-void TStack::Pop(std::int32_t& X, std::int32_t& Y) {
-  if (Count <= 0 || Count > StackCapacity) return;
-  --Count;
-  X = Points[static_cast<std::size_t>(Count)].X;
-  Y = Points[static_cast<std::size_t>(Count)].Y;
-}
-
-std::int32_t TStack::TopX() const {
-  return (Count > 0 && Count <= StackCapacity) ? Points[static_cast<std::size_t>(Count - 1)].X
-                                               : -1;
-}
-
-std::int32_t TStack::TopY() const {
-  return (Count > 0 && Count <= StackCapacity) ? Points[static_cast<std::size_t>(Count - 1)].Y
-                                               : -1;
-}
 
 // ---------------------------------------------------------------------------------------
 // Construction and reset.
@@ -138,25 +209,15 @@ TGoBoard::TGoBoard(const TNumbering& Numbering, const TGameState& State) {
 
 void TGoBoard::Reset(std::uint8_t Size) {
   if (Size < 1 || Size > MaxLines) return;
-  TGameState Empty;
-  InitGameState(Size, Empty);
-  LoadState(Empty, false, true);
-  HandicapFlag = Empty.HandicapFlag;
+  // In place: a game starts with this, and a snapshot would be made and copied whole.
+  BoardSize = Size;
+  ClearPosition(*this);
+  LastIndex = 0;
+  UpdateOpponent();
 }
 
 // ---------------------------------------------------------------------------------------
 // Point operations.
-
-void TGoBoard::SetNumberAt(std::int32_t X, std::int32_t Y, std::int32_t Number) {
-  if (!IsOnBoard(X, Y)) return;
-  const int I = PointIndex(X, Y);
-  Numbers[I] = Number;
-  if (Number != 0) {
-    if (OnStoneSet) OnStoneSet(this, X, Y, Number, Colors[I]);
-  } else {
-    if (OnPointChanged) OnPointChanged(this, X, Y, 0, Colors[I]);
-  }
-}
 
 void TGoBoard::SetColorAt(std::int32_t X, std::int32_t Y, std::uint8_t Color) {
   if (!IsOnBoard(X, Y)) return;
@@ -168,37 +229,13 @@ void TGoBoard::SetColorAt(std::int32_t X, std::int32_t Y, std::uint8_t Color) {
   }
 }
 
-void TGoBoard::PutStone(std::int32_t X, std::int32_t Y, std::uint8_t Color) {
-  if (!IsOnBoard(X, Y)) return;
-  Colors[PointIndex(X, Y)] = Color;
-  SetNumberAt(X, Y, PendingNumber);
-}
-
 void TGoBoard::SetColorRaw(std::int32_t X, std::int32_t Y, std::uint8_t Color) {
   if (!IsOnBoard(X, Y)) return;
   Colors[PointIndex(X, Y)] = Color;
 }
 
-void TGoBoard::ClearPoint(std::int32_t X, std::int32_t Y) {
-  if (!IsOnBoard(X, Y)) return;
-  const int I = PointIndex(X, Y);
-  Numbers[I] = 0;
-  Colors[I] = scEmpty;
-  if (OnPointChanged) OnPointChanged(this, X, Y, 0, scEmpty);
-}
-
 // ---------------------------------------------------------------------------------------
 // Queries and turn.
-
-bool TGoBoard::IsOnBoard(std::int32_t X, std::int32_t Y) const {
-  // Also inside the 19x19 arrays whatever the (public) BoardSize field holds.
-  return X >= 1 && Y >= 1 && X <= BoardSize && Y <= BoardSize && X <= MaxLines &&
-         Y <= MaxLines;
-}
-
-bool TGoBoard::IsEmptyPoint(std::int32_t X, std::int32_t Y) const {
-  return IsOnBoard(X, Y) && Colors[PointIndex(X, Y)] == scEmpty;
-}
 
 std::uint8_t TGoBoard::GetColorAt(std::int32_t X, std::int32_t Y) const {
   if (X < 1 || Y < 1 || X > MaxLines || Y > MaxLines) return scEmpty;
@@ -220,17 +257,6 @@ void TGoBoard::GetLastMove(std::int32_t& X, std::int32_t& Y, std::uint8_t& Color
   }
   Color = Opponent;
 }
-
-void TGoBoard::GetMoveInfo(TMoveInfo& Info) const {
-  Info.X = MoveX;
-  Info.Y = MoveY;
-  Info.MoveCount = MoveCount;
-  Info.WhitePrisoners = WhitePrisoners;
-  Info.BlackPrisoners = BlackPrisoners;
-  Info.Turn = Turn;
-}
-
-void TGoBoard::SwapTurn() { std::swap(Turn, Opponent); }
 
 void TGoBoard::UpdateOpponent() { Opponent = OppositeColor(Turn); }
 
@@ -270,32 +296,34 @@ bool TGoBoard::IsLegal() {
 bool TGoBoard::FindCaptures() {
   const int N = std::min<int>(BoardSize, MaxLines);
   const std::uint8_t Opp = Opponent;
-  std::uint8_t Copy[PointCount];
-  bool Copied = false;
-  int Group[PointCount];
+  TMarks Marks;  // begun when the first fill starts
+  bool Filled = false;
+  int Group[PointCount];  // uninitialised: only entries below GroupCount are read
 
-  static constexpr int DX[4] = {-1, 1, 0, 0};
-  static constexpr int DY[4] = {0, 0, -1, 1};
-  for (int K = 0; K < 4; ++K) {
-    const int SX = MoveX + DX[K], SY = MoveY + DY[K];
-    if (SX < 1 || SY < 1 || SX > N || SY > N) continue;
-    const int S = PointIndex(SX, SY);
-    if ((Copied ? Copy[S] : Colors[S]) != Opp) continue;
-    if (TouchesEmpty(Colors, S, SX, SY, N)) continue;
-    if (!Copied) {
-      std::memcpy(Copy, Colors.data(), sizeof Copy);
-      Copied = true;
+  // One neighbour S of the move: a stone of Opp that touches no empty point and lies in no
+  // group filled before is filled.
+  auto Examine = [&](int S) {
+    if (Colors[S] != Opp || (Filled && !Marks.Unseen(S))) return;
+    if (TouchesEmpty(Colors, S, N)) return;
+    if (!Filled) {
+      Marks.Begin();
+      Filled = true;
     }
     int GroupCount = 0;
-    const bool Liberty = FillGroup(Copy, S, Opp, N, Group, GroupCount);
-    // The group stack is emptied from the top.
-    if (Liberty) {
-      for (int G = GroupCount - 1; G >= 0; --G) Copy[Group[G]] = scEmpty;
+    if (FillGroup(Colors, S, Opp, N, Marks, Group, GroupCount)) {
+      for (int G = 0; G < GroupCount; ++G) Marks.SetFree(Group[G]);
     } else {
+      // The group stack is emptied from the top.
       for (int G = GroupCount - 1; G >= 0; --G)
-        CaptureList->Push(Group[G] % 19 + 1, Group[G] / 19 + 1);
+        CaptureList->Push(PointXY.X[Group[G]], PointXY.Y[Group[G]]);
     }
-  }
+  };
+  // The neighbours in the order (x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1).
+  const int M = PointIndex(MoveX, MoveY);
+  if (MoveX > 1) Examine(M - 1);
+  if (MoveX < N) Examine(M + 1);
+  if (MoveY > 1) Examine(M - 19);
+  if (MoveY < N) Examine(M + 19);
   return CaptureList->Count > 0;
 }
 
@@ -308,11 +336,15 @@ bool TGoBoard::IsKo() const {
 bool TGoBoard::IsSuicide() const {
   const int N = std::min<int>(BoardSize, MaxLines);
   const int S = PointIndex(MoveX, MoveY);
-  if (TouchesEmpty(Colors, S, MoveX, MoveY, N)) return false;
-  std::uint8_t Copy[PointCount];
-  std::memcpy(Copy, Colors.data(), sizeof Copy);
+  if (TouchesEmpty(Colors, S, N)) return false;
+  // A stone of the mover next to the point that touches an empty point gives the group its
+  // liberty: no fill needed.
+  if (NeighbourTouchesEmpty(Colors, S, Turn, N)) return false;
+  TMarks Marks;
+  Marks.Begin();
+  int Group[PointCount];  // uninitialised: only entries below GroupCount are read
   int GroupCount = 0;
-  return !FillGroup(Copy, S, Turn, N, nullptr, GroupCount);
+  return !FillGroup(Colors, S, Turn, N, Marks, Group, GroupCount);
 }
 
 bool TGoBoard::RoomForCaptures() const {
@@ -326,10 +358,14 @@ void TGoBoard::UpdateLastMoveNumber() {
     return;
   }
   if (MoveCount >= 0 && MoveCount <= MaxMoves) {
-    const TMoveEntry E = Moves[static_cast<std::size_t>(MoveCount)];
-    if (E.X > 0 && IsOnBoard(E.X, E.Y) && Numbers[PointIndex(E.X, E.Y)] > 0) {
-      Numbers[PointIndex(E.X, E.Y)] = 0;
-      if (OnPointChanged) OnPointChanged(this, E.X, E.Y, 0, E.Color);
+    const TMoveEntry& E = Moves[static_cast<std::size_t>(MoveCount)];
+    const std::int32_t X = E.X, Y = E.Y;
+    if (X > 0 && IsOnBoard(X, Y)) {
+      std::int32_t& Number = Numbers[static_cast<std::size_t>(PointIndex(X, Y))];
+      if (Number > 0) {
+        Number = 0;
+        if (OnPointChanged) OnPointChanged(this, X, Y, 0, E.Color);
+      }
     }
   }
   PendingNumber = mkLastMove;
@@ -366,7 +402,7 @@ void TGoBoard::PushMove() {
 // capture log (a stone that would take the log past 500 entries is a refused point like any
 // other); a refused point changes nothing but the point in hand and KoX, KoY. LowerStart
 // (a new move, not a replayed one): a played stone first lowers NumberStart to MoveCount.
-void TGoBoard::PlayStone(std::int32_t X, std::int32_t Y, bool LowerStart) {
+[[gnu::flatten]] void TGoBoard::PlayStone(std::int32_t X, std::int32_t Y, bool LowerStart) {
   KoX = 0;
   KoY = 0;
   MoveX = X;
@@ -376,9 +412,14 @@ void TGoBoard::PlayStone(std::int32_t X, std::int32_t Y, bool LowerStart) {
   CaptureList = &List;
   if (IsLegal() && RoomForCaptures()) {
     if (LowerStart && MoveCount < NumberStart) NumberStart = MoveCount;
+    // The handlers of the events below may test other points, which overwrites KoX, KoY:
+    // the move keeps its own ko point until it is recorded.
+    const std::int32_t MoveKoX = KoX, MoveKoY = KoY;
     UpdateLastMoveNumber();
     PutStone(X, Y, Turn);
     RemoveCaptured();
+    KoX = MoveKoX;
+    KoY = MoveKoY;
     PushMove();
     SwapTurn();
     FireMove(true);
@@ -399,6 +440,8 @@ void TGoBoard::Pass() {
   KoX = 0;
   KoY = 0;
   UpdateLastMoveNumber();
+  KoX = 0;  // a handler of the marker's event may have tested a point meanwhile
+  KoY = 0;
   PushMove();
   SwapTurn();
   FireMove(true);
@@ -434,6 +477,9 @@ void TGoBoard::Undo() {
   MoveY = E.Y;
   --MoveCount;
   CanRedo = true;
+  // The entry itself says who moved: one side may have moved twice (the controls swap the
+  // turn before a second move), so the side to move now tells nothing.
+  const std::uint8_t Captured = OppositeColor(E.Color);
   if (E.X > 0) {
     ClearPoint(E.X, E.Y);
     std::int32_t Count = 0;
@@ -445,15 +491,16 @@ void TGoBoard::Undo() {
         FindNumberAt(C.X, C.Y);
       else
         PendingNumber = 0;
-      PutStone(C.X, C.Y, Turn);  // Turn is the colour of the captured stones here
+      PutStone(C.X, C.Y, Captured);
       ++Count;
     }
-    if (Turn == scBlack)
-      AddTo(WhitePrisoners, -Count);
-    else
+    if (E.Color == scBlack)
       AddTo(BlackPrisoners, -Count);
+    else
+      AddTo(WhitePrisoners, -Count);
   }
-  SwapTurn();
+  Turn = E.Color;
+  Opponent = Captured;
   const TMoveEntry& Last = Moves[static_cast<std::size_t>(MoveCount)];
   MoveX = Last.X;
   MoveY = Last.Y;

@@ -24,7 +24,8 @@
 //    KoX, KoY hold the point in hand; LastIndex := MoveCount ends the redo tail),
 //    IsLegalAt returns False for it, Redo treats it as a refused stone (returns True);
 //  - the flood fills use work lists sized for the worst case of a 19x19 board, so no group
-//    is misjudged;
+//    is misjudged; they keep their visit marks in one table per thread (361 stamps of
+//    thread-local storage), never in the board and never on the heap;
 //  - point operations (SetNumberAt, SetColorAt, PutStone, SetColorRaw, ClearPoint) ignore
 //    a point that is not on the board, so no event ever reports a point off the board;
 //  - a snapshot whose Size is outside 1..19, or whose MoveCount or capture-log count is
@@ -64,14 +65,16 @@ constexpr int PointIndex(std::int32_t X, std::int32_t Y) { return (Y - 1) * 19 +
 using TColorBoard = std::array<std::uint8_t, PointCount>;
 using TNumberBoard = std::array<std::int32_t, PointCount>;
 
-// One point of a TStack.
+// One point of a TStack. Left uninitialised by default, so that a stack costs nothing to
+// make; TStackPoint{} is (0, 0).
 struct TStackPoint {
-  std::int32_t X = 0;
-  std::int32_t Y = 0;
+  std::int32_t X;
+  std::int32_t Y;
 };
 
 // A bounded stack of board points (500 entries): entry Points[0] is the bottom,
-// Points[Count - 1] the top.
+// Points[Count - 1] the top. Only the entries below Count hold anything: a stack is made
+// per move, so the 4 KB of entries are not cleared (TStack{} does clear them).
 class TStack {
  public:
   TStack() = default;  // Create: Count := 0
@@ -85,7 +88,7 @@ class TStack {
   std::int32_t TopY() const;
 
   std::int32_t Count = 0;  // points held, 0..500
-  std::array<TStackPoint, StackCapacity> Points{};
+  std::array<TStackPoint, StackCapacity> Points;
 };
 
 // One entry of the move list.
@@ -181,8 +184,14 @@ class TGoBoard {
   void ClearPoint(std::int32_t X, std::int32_t Y);
 
   // ---- Queries and turn.
-  bool IsOnBoard(std::int32_t X, std::int32_t Y) const;
-  bool IsEmptyPoint(std::int32_t X, std::int32_t Y) const;
+  bool IsOnBoard(std::int32_t X, std::int32_t Y) const {
+    // Also inside the 19x19 arrays whatever the (public) BoardSize field holds.
+    return X >= 1 && Y >= 1 && X <= BoardSize && Y <= BoardSize && X <= MaxLines &&
+           Y <= MaxLines;
+  }
+  bool IsEmptyPoint(std::int32_t X, std::int32_t Y) const {
+    return IsOnBoard(X, Y) && Colors[static_cast<std::size_t>(PointIndex(X, Y))] == scEmpty;
+  }
   std::uint8_t GetTurn() const { return Turn; }
   std::int32_t GetMoveCount() const { return MoveCount; }
   std::uint8_t GetBoardSize() const { return BoardSize; }
@@ -212,6 +221,9 @@ class TGoBoard {
   bool IsLegalAt(std::int32_t X, std::int32_t Y);
 
   // ---- Move history.
+  // Takes back the last move or pass. The entry says who made it, since one side may have
+  // moved twice (SwapTurn between): its captures come back in the other colour, their count
+  // leaves the entry's side's prisoners, and the entry's colour is to move again.
   void Undo();
   // Plays the next entry of the redo tail; returns True when MoveCount < LastIndex.
   // NOTE: a stored stone that the rules now refuse (the position was changed by something
@@ -280,17 +292,85 @@ class TGoBoard {
   bool CanRedo = false;
 
  private:
-  // Steps of play and history.
-  void PlayStone(std::int32_t X, std::int32_t Y, bool LowerStart);
-  bool IsLegal();
-  bool FindCaptures();
-  bool IsKo() const;
-  bool IsSuicide() const;
-  void UpdateLastMoveNumber();
-  void RemoveCaptured();
-  void PushMove();
-  bool RoomForCaptures() const;  // the capture log can take CaptureList
-  void FireMove(bool Forward);
+  // Steps of play and history, defined and used in ZudGoBase.cpp only. Declared inline:
+  // in a library built as position-independent code the compiler keeps every call to an
+  // ordinary member function as a call, and play wants these taken in whole.
+  inline void PlayStone(std::int32_t X, std::int32_t Y, bool LowerStart);
+  inline bool IsLegal();
+  inline bool FindCaptures();
+  inline bool IsKo() const;
+  inline bool IsSuicide() const;
+  inline void UpdateLastMoveNumber();
+  inline void RemoveCaptured();
+  inline void PushMove();
+  inline bool RoomForCaptures() const;  // the capture log can take CaptureList
+  inline void FireMove(bool Forward);
 };
+
+// ---------------------------------------------------------------------------------------
+// Inline definitions: every stone played, removed and put back goes through these.
+
+inline void TStack::Push(std::int32_t X, std::int32_t Y) {
+  if (Count < 0 || Count >= StackCapacity) return;
+  Points[static_cast<std::size_t>(Count)] = TStackPoint{X, Y};
+  ++Count;
+}
+
+inline void TStack::Pop(std::int32_t& X, std::int32_t& Y) {
+  if (Count <= 0 || Count > StackCapacity) return;
+  --Count;
+  X = Points[static_cast<std::size_t>(Count)].X;
+  Y = Points[static_cast<std::size_t>(Count)].Y;
+}
+
+inline std::int32_t TStack::TopX() const {
+  return (Count > 0 && Count <= StackCapacity) ? Points[static_cast<std::size_t>(Count - 1)].X
+                                               : -1;
+}
+
+inline std::int32_t TStack::TopY() const {
+  return (Count > 0 && Count <= StackCapacity) ? Points[static_cast<std::size_t>(Count - 1)].Y
+                                               : -1;
+}
+
+inline void TGoBoard::SetNumberAt(std::int32_t X, std::int32_t Y, std::int32_t Number) {
+  if (!IsOnBoard(X, Y)) return;
+  const int I = PointIndex(X, Y);
+  Numbers[I] = Number;
+  if (Number != 0) {
+    if (OnStoneSet) OnStoneSet(this, X, Y, Number, Colors[I]);
+  } else {
+    if (OnPointChanged) OnPointChanged(this, X, Y, 0, Colors[I]);
+  }
+}
+
+inline void TGoBoard::PutStone(std::int32_t X, std::int32_t Y, std::uint8_t Color) {
+  if (!IsOnBoard(X, Y)) return;
+  Colors[PointIndex(X, Y)] = Color;
+  SetNumberAt(X, Y, PendingNumber);
+}
+
+inline void TGoBoard::ClearPoint(std::int32_t X, std::int32_t Y) {
+  if (!IsOnBoard(X, Y)) return;
+  const int I = PointIndex(X, Y);
+  Numbers[I] = 0;
+  Colors[I] = scEmpty;
+  if (OnPointChanged) OnPointChanged(this, X, Y, 0, scEmpty);
+}
+
+inline void TGoBoard::GetMoveInfo(TMoveInfo& Info) const {
+  Info.X = MoveX;
+  Info.Y = MoveY;
+  Info.MoveCount = MoveCount;
+  Info.WhitePrisoners = WhitePrisoners;
+  Info.BlackPrisoners = BlackPrisoners;
+  Info.Turn = Turn;
+}
+
+inline void TGoBoard::SwapTurn() {
+  const std::uint8_t T = Turn;
+  Turn = Opponent;
+  Opponent = T;
+}
 
 }  // namespace ZudGoBase

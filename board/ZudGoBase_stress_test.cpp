@@ -1,5 +1,6 @@
 // Seeded stress test of ZudGoBase: thousands of random games on 9, 13 and 19 lines with
-// random undo, redo, passes, refused points and snapshots. After every step the board is
+// random undo, redo, passes, turn swaps (one side moving twice), refused points and
+// snapshots. After every step the board is
 // compared with an independent reference (its own small implementation of the rules and of
 // the history, written here from the rules, sharing no code with the model); the events are
 // replayed onto a mirror board that must equal the model; every so often the move list is
@@ -51,6 +52,7 @@ struct RefEntry {
 struct RefRecord {  // what a played entry changed, to take it back
   std::array<std::uint8_t, 361> Colors;
   int Black, White;
+  std::uint8_t Turn;  // the side that made the entry, to move again after its undo
   std::vector<int> Captured;  // sorted points
 };
 
@@ -126,7 +128,7 @@ struct Ref {
   }
 
   void Apply(int X, int Y, std::uint8_t Color, const std::vector<int>& Captured) {
-    Records.push_back(RefRecord{Col, Black, White, Captured});
+    Records.push_back(RefRecord{Col, Black, White, Color, Captured});
     for (int P : Captured) Col[P] = 0;
     Col[Idx(X, Y)] = Color;
     (Color == 1 ? Black : White) += static_cast<int>(Captured.size());
@@ -166,7 +168,7 @@ struct Ref {
 
   void Pass() {
     if (Count >= 500) return;
-    Records.push_back(RefRecord{Col, Black, White, {}});
+    Records.push_back(RefRecord{Col, Black, White, Turn, {}});
     Put(RefEntry{Turn, 0, 0, 0, 0});
     Turn = Other(Turn);
   }
@@ -178,9 +180,9 @@ struct Ref {
     Black = R.Black;
     White = R.White;
     LogCount -= static_cast<int>(R.Captured.size());
+    Turn = R.Turn;
     Records.pop_back();
     --Count;
-    Turn = Other(Turn);
     CanRedo = true;
   }
 
@@ -486,9 +488,12 @@ struct Game {
         EXPECT_EQ(B->IsLegalAt(X, Y), R.Legal(X, Y)) << Where;
         B->PlayMove(X, Y);
         R.Play(X, Y);
-      } else if (Roll < 740) {
+      } else if (Roll < 730) {
         B->Pass();
         R.Pass();
+      } else if (Roll < 750) {  // the controls let one side move twice
+        B->SwapTurn();
+        R.Turn = Other(R.Turn);
       } else if (Roll < 850) {
         B->Undo();
         R.Undo();

@@ -323,6 +323,53 @@ const KoCase KoCases[] = {
 INSTANTIATE_TEST_SUITE_P(Ko, KoTable, ::testing::ValuesIn(KoCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// A handler may test other points while a move is being played (tests overwrite KoX, KoY):
+// the move still records its own ko point, and a pass records none.
+TEST(Ko, HandlerTestingPointsDuringMoveKeepsKoPoint) {
+  for (int Which : {0, 1}) {
+    SCOPED_TRACE(Which == 0 ? "OnStoneSet" : "OnPointChanged");
+    auto B = NewBoard(9);
+    Place(*B, KoShape);
+    int Tests = 0;
+    auto Probe = [&Tests](TGoBoard* S, int, int, int, std::uint8_t) {
+      S->IsLegalAt(9, 9);  // captures nothing: KoX, KoY := 0
+      ++Tests;
+    };
+    (Which == 0 ? B->OnStoneSet : B->OnPointChanged) = Probe;
+    B->PlayMove(3, 2);  // takes (2,2)
+    ASSERT_EQ(B->MoveCount, 1);
+    ASSERT_GT(Tests, 0);
+    EXPECT_EQ(B->Moves[1].KoX, 2);
+    EXPECT_EQ(B->Moves[1].KoY, 2);
+    EXPECT_EQ(B->KoX, 2);
+    EXPECT_EQ(B->KoY, 2);
+    // the immediate retake stays refused
+    EXPECT_FALSE(B->IsLegalAt(2, 2));
+    B->PlayMove(2, 2);
+    EXPECT_EQ(B->MoveCount, 1);
+    EXPECT_EQ(B->GetColorAt(2, 2), scEmpty);
+    EXPECT_EQ(B->GetColorAt(3, 2), scBlack);
+  }
+  // the marker leaving (3,2) on a pass: the handler's test of the refused retake sets
+  // KoX, KoY to (3,2), which the pass must not record
+  auto B = NewBoard(9);
+  Place(*B, KoShape);
+  B->PlayMove(3, 2);
+  bool Tested = false;
+  B->OnPointChanged = [&Tested](TGoBoard* S, int, int, int, std::uint8_t) {
+    Tested = true;
+    EXPECT_FALSE(S->IsLegalAt(2, 2));
+  };
+  B->Pass();
+  ASSERT_TRUE(Tested);
+  ASSERT_EQ(B->MoveCount, 2);
+  EXPECT_EQ(B->Moves[2].X, 0);
+  EXPECT_EQ(B->Moves[2].KoX, 0);
+  EXPECT_EQ(B->Moves[2].KoY, 0);
+  EXPECT_EQ(B->KoX, 0);
+  EXPECT_EQ(B->KoY, 0);
+}
+
 TEST(Ko, KoPointsAreRecorded) {
   auto B = NewBoard(9);
   Place(*B, KoShape);
@@ -537,11 +584,20 @@ TEST(Events, IsLegalAtThenPlayMoveIsPlayMoveAlone) {
     Recorder RA, RB;
     RA.Attach(*A);
     RB.Attach(*B);
-    const std::pair<int, int> Seq[] = {{3, 2}, {2, 2}, {8, 8}, {1, 1}, {2, 2}, {3, 3}};
-    for (auto [X, Y] : Seq) {
-      EXPECT_EQ(A->IsLegalAt(X, Y), A->IsLegalAt(X, Y));
+    // black takes at (3,2); white's retake is ko; after an exchange elsewhere white
+    // retakes; (3,3) is occupied
+    const struct {
+      int X, Y;
+      bool Legal;
+    } Seq[] = {{3, 2, true}, {2, 2, false}, {8, 8, true}, {1, 1, true}, {2, 2, true},
+               {3, 3, false}};
+    int Played = 0;
+    for (auto [X, Y, Legal] : Seq) {
+      EXPECT_EQ(A->IsLegalAt(X, Y), Legal) << X << "," << Y;
       A->PlayMove(X, Y);
       B->PlayMove(X, Y);
+      Played += Legal;
+      EXPECT_EQ(A->MoveCount, Played) << X << "," << Y;
     }
     EXPECT_EQ(RA.Log, RB.Log);
     ExpectSameState(Save(*A), Save(*B));
@@ -727,6 +783,79 @@ TEST(History, GroupRemovalAndRestoreOrder) {
   EXPECT_EQ(E->Captures.Entries[1].X, 3);
   EXPECT_EQ(E->Captures.Entries[2].X, 2);
 }
+
+// One side moves twice (the controls swap the turn before the second move): the undo takes
+// the colours from the entries, not from the side to move.
+struct TwiceCase {
+  const char* Name;
+  std::vector<std::string> Setup;  // the mover takes (2,2) by playing (3,2)
+  std::uint8_t Mover;
+  std::vector<std::string> FirstUndo, SecondUndo;  // events of the two undos
+};
+
+void PrintTo(const TwiceCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class SameSideTwiceTable : public ::testing::TestWithParam<TwiceCase> {};
+
+TEST_P(SameSideTwiceTable, UndoAndRedo) {
+  const TwiceCase& C = GetParam();
+  const std::uint8_t Taken = C.Mover == scBlack ? scWhite : scBlack;
+  auto B = NewBoard(9);
+  Place(*B, C.Setup);
+  if (C.Mover != B->Turn) B->SwapTurn();
+  B->PlayMove(3, 2);  // takes (2,2)
+  ASSERT_EQ(B->MoveCount, 1);
+  ASSERT_EQ(B->GetColorAt(2, 2), scEmpty);
+  const TGameState AfterFirst = Save(*B);
+  B->SwapTurn();
+  B->PlayMove(7, 7);
+  ASSERT_EQ(B->MoveCount, 2);
+  ASSERT_EQ(B->GetColorAt(7, 7), C.Mover);
+  const TGameState AfterSecond = Save(*B);
+
+  Recorder R;
+  R.Attach(*B);
+  B->Undo();
+  EXPECT_EQ(R.Take(), C.FirstUndo);
+  EXPECT_EQ(B->Turn, C.Mover);
+  EXPECT_EQ(B->Opponent, Taken);
+  EXPECT_EQ(C.Mover == scBlack ? B->BlackPrisoners : B->WhitePrisoners, 1);
+  EXPECT_EQ(C.Mover == scBlack ? B->WhitePrisoners : B->BlackPrisoners, 0);
+
+  B->Undo();
+  EXPECT_EQ(R.Take(), C.SecondUndo);
+  EXPECT_EQ(Dump(*B), Expand(C.Setup, 9));
+  EXPECT_EQ(B->GetColorAt(2, 2), Taken);
+  EXPECT_EQ(B->BlackPrisoners, 0);
+  EXPECT_EQ(B->WhitePrisoners, 0);
+  EXPECT_EQ(B->Turn, C.Mover);
+  EXPECT_EQ(B->Opponent, Taken);
+  EXPECT_EQ(B->MoveCount, 0);
+
+  // redo gives back both positions exactly
+  EXPECT_TRUE(B->Redo());
+  ExpectSameState(Save(*B), AfterFirst);
+  EXPECT_TRUE(B->Redo());
+  ExpectSameState(Save(*B), AfterSecond);
+  EXPECT_EQ(C.Mover == scBlack ? B->BlackPrisoners : B->WhitePrisoners, 1);
+  EXPECT_EQ(C.Mover == scBlack ? B->WhitePrisoners : B->BlackPrisoners, 0);
+  EXPECT_EQ(B->Turn, Taken);
+  EXPECT_FALSE(B->Redo());
+}
+
+// clang-format off
+const TwiceCase TwiceCases[] = {
+  {"BlackTwice", {".X", "XO", ".X"}, scBlack,
+   {"P(7,7,0,0)", "S(3,2,501,1)", "M(3,2,1,0,1,1,B)"},
+   {"P(3,2,0,0)", "P(2,2,0,2)", "M(-1,0,0,0,0,1,B)"}},
+  {"WhiteTwice", {".O", "OX", ".O"}, scWhite,
+   {"P(7,7,0,0)", "S(3,2,501,2)", "M(3,2,1,1,0,2,B)"},
+   {"P(3,2,0,0)", "P(2,2,0,1)", "M(-1,0,0,0,0,2,B)"}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(History, SameSideTwiceTable, ::testing::ValuesIn(TwiceCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(History, UndoAtStartDoesNothing) {
   auto B = NewBoard(9);
