@@ -287,7 +287,10 @@ TEST_F(WindowsClockRule, CountedRealWorkHoldsTimeToRealTimeUntilItEnds) {
   EXPECT_GE(doneAt, 90);
   EXPECT_LE(doneAt, real + 1);
   std::size_t ticks = Of(WM_TIMER).size();
-  EXPECT_GE(ticks, 9u);
+  // Every tick due before the post ran, but the last one: a post is taken before a timer
+  // that came due in the same wait.
+  EXPECT_GE(ticks + 1, static_cast<std::size_t>(doneAt / 10));
+  EXPECT_GE(ticks, 8u);
   EXPECT_LE(ticks, static_cast<std::size_t>(real / 10) + 1);
 }
 
