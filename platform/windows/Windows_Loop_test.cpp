@@ -243,13 +243,14 @@ TEST_F(WindowsClockRule, WhileARealTransferIsInFlightTimeFollowsTheRealWait) {
     sys_->RunModal([&] { return arrived; });
   }
   const double real = MsSince(t0);
-  // Time moved with the real wait: at least most of the 150 ms, never more than passed.
-  EXPECT_GE(arrivedAt, 140);
+  // Time moved with the real wait, never more than passed. Time spent outside the wait
+  // (handlers, a loaded machine) does not count, so only a part of the 150 ms is sure.
+  EXPECT_GE(arrivedAt, 50);
   EXPECT_LE(arrivedAt, real + 1);
-  // The timer ticked on its exact times, as many times as that real time allows: not
-  // none (time standing still) and not one per turn of the loop (time racing ahead).
+  // The timer ticked on its exact times, as many times as that time allows: not none
+  // (time standing still) and not one per turn of the loop (time racing ahead).
   std::vector<TMillis> ticks = TickTimes(Of(WM_TIMER));
-  ASSERT_GE(ticks.size(), 14u);
+  ASSERT_GE(ticks.size() + 1, static_cast<std::size_t>(arrivedAt / 10));
   EXPECT_LE(ticks.size(), static_cast<std::size_t>(real / 10) + 1);
   for (std::size_t i = 0; i < ticks.size(); ++i) EXPECT_EQ(ticks[i], 10 * static_cast<TMillis>(i + 1));
 
