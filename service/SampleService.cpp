@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <stdexcept>
 
+#include "service/Routes.h"
 #include "service/SampleLectures.h"
 
 namespace sample {
@@ -31,6 +32,7 @@ struct TSampleService::Impl {
   // Wakes stalled replies when the service stops.
   std::condition_variable stopped;
   bool stopping = false;
+  TRoutes routes;
 
   void Record(TRequestRecord r) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -50,9 +52,19 @@ struct TSampleService::Impl {
     }
     rec.Path = path;
 
-    std::string name;
-    if (path.rfind(kLecturePrefix, 0) == 0) name = path.substr(std::string(kLecturePrefix).size());
-    rec.Status = Serve(name, res);
+    if (const TRoute* route = routes.Find(path)) {
+      const std::size_t q = req.target.find('?');
+      TRouteReply reply = route->Handler(
+          {path, q == std::string::npos ? std::string() : req.target.substr(q + 1), req.target});
+      res.status = reply.Status;
+      if (!reply.Location.empty()) res.set_header("Location", reply.Location);
+      res.set_content(reply.Body, reply.ContentType.c_str());
+      rec.Status = reply.Status;
+    } else {
+      std::string name;
+      if (path.rfind(kLecturePrefix, 0) == 0) name = path.substr(std::string(kLecturePrefix).size());
+      rec.Status = Serve(name, res);
+    }
     Record(std::move(rec));
   }
 
@@ -113,6 +125,8 @@ struct TSampleService::Impl {
 
 TSampleService::TSampleService() : impl_(std::make_unique<Impl>()) {
   for (auto& f : SampleLectures()) impl_->files[f.Name] = std::move(f.Text);
+  AddRankTestRoutes(impl_->routes);
+  AddDailyRoutes(impl_->routes);
   impl_->server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
     impl_->Handle(req, res);
   });
