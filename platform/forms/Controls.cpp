@@ -884,11 +884,25 @@ void TWinControl::PaintWindow(TCanvas& canvas) {
   PaintOwn(canvas);
 }
 
-void TWinControl::EraseBackground(TCanvas& canvas, const TRect& r) {
+void TWinControl::EraseBackground(TCanvas& canvas, const TRect& r) { FillSolid(canvas, r, Color()); }
+
+void TWinControl::FillSolid(TCanvas& canvas, const TRect& r, TColor color) {
+  TBitmap* surface = canvas.Surface();
+  if (&canvas == windowCanvas_.get() && surface) {
+    // The window's canvas has no device area of its own: logical + origin is the pixel.
+    const TPoint o = canvas.ViewportOrg();
+    TRect d = IntersectRect(r, canvas.ClipRect());
+    d.Offset(o.X, o.Y);
+    d = IntersectRect(d, Rect(0, 0, surface->Width(), surface->Height()));
+    if (d.IsEmpty()) return;
+    const TPixel px = ColorToPixel(ColorToRGB(color));
+    for (int y = d.Top; y < d.Bottom; ++y) std::fill_n(surface->ScanLine(y) + d.Left, d.Width(), px);
+    return;
+  }
   TBrush saved;
   saved.Assign(*canvas.Brush);
   canvas.Brush->Style = bsSolid;
-  canvas.Brush->Color = Color();
+  canvas.Brush->Color = color;
   canvas.Brush->Bitmap = nullptr;
   canvas.FillRect(r);
   canvas.Brush->Assign(saved);
