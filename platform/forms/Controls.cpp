@@ -884,7 +884,34 @@ void TWinControl::PaintWindow(TCanvas& canvas) {
   PaintOwn(canvas);
 }
 
-void TWinControl::EraseBackground(TCanvas& canvas, const TRect& r) { FillSolid(canvas, r, Color()); }
+void TWinControl::EraseBackground(TCanvas& canvas, const TRect& r) {
+  if (&canvas != windowCanvas_.get()) {
+    FillSolid(canvas, r, Color());
+    return;
+  }
+  // On the window itself the parts under opaque child windows are left out: the children
+  // cover them on the screen.
+  std::vector<TRect> parts{r};
+  for (TWinControl* w : wins_) {
+    if (!w->Visible() || !(w->ControlStyle() & csOpaque)) continue;
+    const TRect c = w->BoundsRect();
+    std::vector<TRect> next;
+    for (const TRect& p : parts) {
+      const TRect in = IntersectRect(p, c);
+      if (in.IsEmpty()) {
+        next.push_back(p);
+        continue;
+      }
+      if (p.Top < in.Top) next.push_back(Rect(p.Left, p.Top, p.Right, in.Top));
+      if (in.Bottom < p.Bottom) next.push_back(Rect(p.Left, in.Bottom, p.Right, p.Bottom));
+      if (p.Left < in.Left) next.push_back(Rect(p.Left, in.Top, in.Left, in.Bottom));
+      if (in.Right < p.Right) next.push_back(Rect(in.Right, in.Top, p.Right, in.Bottom));
+    }
+    parts.swap(next);
+    if (parts.empty()) return;
+  }
+  for (const TRect& p : parts) FillSolid(canvas, p, Color());
+}
 
 void TWinControl::FillSolid(TCanvas& canvas, const TRect& r, TColor color) {
   TBitmap* surface = canvas.Surface();
