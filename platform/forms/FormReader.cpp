@@ -215,7 +215,17 @@ void TFormReader::Read(std::string_view text) {
   lx.SkipNewLines();
   if (lx.Peek().Type != Token::End) lx.Fail("text after the form's last 'end'");
 
-  for (auto& f : deferred_) f();
+  for (auto& [line, f] : deferred_) {
+    try {
+      f();
+    } catch (const EFormReadError&) {
+      throw;
+    } catch (const std::exception& e) {
+      TFormValue where;
+      where.Line = line;
+      Fail(where, e.what());
+    }
+  }
   for (const auto& field : bindings_.fields_) {
     TComponent* c = form_.FindComponent(field.Name);
     TFormValue where;
