@@ -236,7 +236,24 @@ void TFormReader::Read(std::string_view text) {
   form_.SetLoading(false);
 }
 
+namespace {
+constexpr int kMaxDepth = 64;
+struct DepthScope {
+  int& depth;
+  DepthScope(int& d, const TFormReader& r, int line) : depth(d) {
+    if (++depth > kMaxDepth) {
+      TFormValue where;
+      where.Line = line;
+      --depth;
+      r.Fail(where, "objects or lists nested too deeply");
+    }
+  }
+  ~DepthScope() { --depth; }
+};
+}  // namespace
+
 void TFormReader::ReadObject(Lexer& lx, TComponent* parent, bool root) {
+  DepthScope scope(depth_, *this, lx.Peek().Line);
   Token kw = lx.Take();
   if (kw.Type != Token::Name || strcasecmp(kw.Text.c_str(), "object") != 0) lx.Fail("'object' expected");
   Token name = lx.Take();
@@ -302,6 +319,7 @@ void TFormReader::ReadObject(Lexer& lx, TComponent* parent, bool root) {
 }
 
 void TFormReader::ReadValue(Lexer& lx, TFormValue& out) {
+  DepthScope scope(depth_, *this, lx.Peek().Line);
   Token t = lx.Take();
   out.Line = t.Line;
   switch (t.Type) {

@@ -163,6 +163,7 @@ class TFormReader {
   HMODULE module_;
   std::vector<TComponent*> created_;
   std::vector<std::pair<int, std::function<void()>>> deferred_;
+  int depth_ = 0;  // objects and lists inside each other, kept to a bound
 };
 
 // Reads the form resource name (type RCDATA) of module into form and then runs the form's

@@ -469,6 +469,23 @@ TEST_F(FormTextErrors, UnknownNamesAndBadValuesAreClearErrorsWithTheLine) {
       EXPECT_EQ(std::string(e.what()).rfind("form TEST", 0), 0u) << e.what();
     }
   }
+  // Nesting is bounded, for lists and objects alike.
+  for (const std::string& deep : {"object F: TF\n  Tag = " + std::string(100, '(') + "\nend\n",
+                                  [] {
+                                    std::string t;
+                                    for (int i = 0; i < 100; ++i) t += "object P" + std::to_string(i) + ": TPanel\n";
+                                    return t;
+                                  }()}) {
+    TForm form(nullptr);
+    TFormBindings none;
+    TFormReader reader(form, none, StandardClasses(), "TEST", nullptr);
+    try {
+      reader.Read(deep);
+      ADD_FAILURE() << "no error";
+    } catch (const EFormReadError& e) {
+      EXPECT_NE(std::string(e.what()).find("nested too deeply"), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST_F(FormTextErrors, DamagedTextsFailWithAFormErrorOrReadAndNothingElse) {
