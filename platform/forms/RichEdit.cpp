@@ -112,6 +112,13 @@ void TTextFlow::Layout(const std::vector<TFlowParagraph>& paragraphs, int width,
     int x = 0;
     auto finish = [&]() {
       if (line.TextHeight == 0) line.TextHeight = TextHeightOf(*lastStyle);
+      if (p.Alignment != faLeft && !line.Pieces.empty()) {
+        int used = 0;  // blanks at the line's end take no room
+        for (const auto& piece : line.Pieces)
+          if (piece.Text.find_first_not_of(' ') != std::string::npos) used = piece.X + piece.Width;
+        const int shift = std::max(0, p.Alignment == faCenter ? (width - used) / 2 : width - used);
+        for (auto& piece : line.Pieces) piece.X += shift;
+      }
       line.Top = top;
       line.Height = std::max(1, line.TextHeight * std::max(p.LineSpacing, 1) / 100);
       top += line.Height;
@@ -302,9 +309,10 @@ void Arrow(TCanvas& c, const TRect& r, bool up, bool enabled) {
 void TVScrollBar::Paint(TCanvas& c, const TRect& bar) const {
   if (bar.IsEmpty()) return;
   const int arrow = std::min(Width, bar.Height() / 2);
-  c.Brush->Style = bsSolid;
-  c.Brush->Color = cl3DLight;
-  c.FillRect(bar);
+  // The track: a checker of face and highlight, lighter than the buttons on it.
+  const TColor face = ColorToRGB(clBtnFace), light = ColorToRGB(clBtnHighlight);
+  for (int y = bar.Top; y < bar.Bottom; ++y)
+    for (int x = bar.Left; x < bar.Right; ++x) c.SetPixel(x, y, ((x + y) & 1) ? light : face);
   const TRect up{bar.Left, bar.Top, bar.Right, bar.Top + arrow};
   const TRect down{bar.Left, bar.Bottom - arrow, bar.Right, bar.Bottom};
   Bevel(c, up, true);

@@ -30,9 +30,12 @@ struct TFlowRun {
   TTextStyle Style;
 };
 
+enum TFlowAlignment { faLeft, faCenter, faRight };
+
 struct TFlowParagraph {
   std::vector<TFlowRun> Runs;
   int LineSpacing = 100;  // percent of the line's own height
+  TFlowAlignment Alignment = faLeft;
 };
 
 // One stretch of text placed on a line.
