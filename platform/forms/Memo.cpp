@@ -1,47 +1,35 @@
 #include "platform/forms/Memo.h"
 
-#include <stdexcept>
-
-const std::string& TMemoLines::Strings(int index) const {
-  if (index < 0 || index >= Count())
-    throw std::out_of_range("memo line " + std::to_string(index) + " out of range");
-  return lines_[static_cast<std::size_t>(index)];
+TPlusMemoU::TPlusMemoU(TComponent* AOwner) : TScrollingText(AOwner) {
+  lines_.OnChange = [this](TObject*) { LinesChanged(); };
 }
 
-void TMemoLines::Add(const std::string& text) {
-  auto parts = SplitLines(text);
-  if (parts.empty()) parts.emplace_back();
-  for (auto& p : parts) lines_.push_back(std::move(p));
-  Changed();
+void TPlusMemoU::LinesChanged() {
+  if (splitting_) return;
+  splitting_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{splitting_};
+  for (int i = lines_.Count() - 1; i >= 0; --i) {
+    const std::string s = lines_.Strings(i);
+    if (s.find_first_of("\r\n") == std::string::npos) continue;
+    auto parts = SplitLines(s);
+    if (parts.empty()) parts.emplace_back();
+    lines_.Delete(i);
+    for (std::size_t k = 0; k < parts.size(); ++k)
+      lines_.Insert(i + static_cast<int>(k), parts[k]);
+  }
+  TextChanged();
 }
-
-void TMemoLines::Clear() {
-  lines_.clear();
-  Changed();
-}
-
-std::string TMemoLines::Text() const {
-  std::string s;
-  for (const auto& l : lines_) s += l + "\r\n";
-  return s;
-}
-
-void TMemoLines::SetText(const std::string& text) {
-  lines_ = SplitLines(text);
-  Changed();
-}
-
-void TMemoLines::Changed() { owner_.TextChanged(); }
-
-TPlusMemoU::TPlusMemoU(TComponent* AOwner) : TScrollingText(AOwner) {}
 
 std::vector<TFlowParagraph> TPlusMemoU::BuildFlow() {
   const TTextStyle style = TTextStyle::Of(*Font());
   std::vector<TFlowParagraph> out;
-  out.reserve(lines_.lines_.size());
-  for (const auto& l : lines_.lines_) {
+  out.reserve(static_cast<std::size_t>(lines_.Count()));
+  for (int i = 0; i < lines_.Count(); ++i) {
     TFlowParagraph p;
-    if (!l.empty()) p.Runs.push_back({l, style});
+    if (!lines_.Strings(i).empty()) p.Runs.push_back({lines_.Strings(i), style});
     out.push_back(std::move(p));
   }
   return out;

@@ -5,21 +5,34 @@
 
 #include <string>
 
+#include "platform/forms/FormsTestSupport.h"
 #include "platform/text/CodePage.h"
 
 namespace {
 
 const TColor kBack = RGB(229, 229, 229);
 
-struct Memo {
-  TPlusMemoU memo{nullptr};
-  Memo(int w, int h) {
+class MemoTest : public FormsFixture {
+ protected:
+  TForm form{nullptr};
+  TPlusMemoU& memo = *new TPlusMemoU(&form);
+
+  void Make(int w, int h) {
+    form.SetBounds(0, 0, w, h);
+    memo.SetParent(&form);
     memo.SetBounds(0, 0, w, h);
     memo.SetColor(kBack);
     memo.Font()->SetName(Utf8ToCp949("굴림체"));
     memo.Font()->SetHeight(-12);
     memo.Font()->SetColor(clBlack);
+    form.Show();
   }
+  const TBitmap& Paint() {
+    sys_->ProcessMessages();
+    sys_->ComposeWindow(form.Handle(), shot_);
+    return shot_;
+  }
+  TBitmap shot_;
 };
 
 int CountInk(const TBitmap& b, TColor c, const TRect& r) {
@@ -29,65 +42,62 @@ int CountInk(const TBitmap& b, TColor c, const TRect& r) {
   return n;
 }
 
-TEST(Memo, AddSplitsAtLineEndsAndClearEmpties) {
-  Memo m(186, 82);
+TEST_F(MemoTest, AddSplitsAtLineEndsAndClearEmpties) {
+  Make(186, 82);
   const std::string verdict = Utf8ToCp949("정답입니다.");
-  m.memo.Lines().Add(verdict + "\r\n" + "comment line\r\nlast");
-  m.memo.Lines().Add("");
+  memo.Lines().Add(verdict + "\r\n" + "comment line\r\nlast");
+  memo.Lines().Add("");
   const struct {
     int Index;
     std::string Text;
   } expected[] = {{0, verdict}, {1, "comment line"}, {2, "last"}, {3, ""}};
-  ASSERT_EQ(m.memo.Lines().Count(), 4);
-  for (const auto& e : expected) EXPECT_EQ(m.memo.Lines()[e.Index], e.Text);
-  EXPECT_EQ(m.memo.Text(), verdict + "\r\ncomment line\r\nlast\r\n\r\n");
-  EXPECT_THROW(m.memo.Lines()[4], std::out_of_range);
-  EXPECT_THROW(m.memo.Lines()[-1], std::out_of_range);
+  ASSERT_EQ(memo.Lines().Count(), 4);
+  for (const auto& e : expected) EXPECT_EQ(memo.Lines().Strings(e.Index), e.Text);
+  EXPECT_EQ(memo.Text(), verdict + "\r\ncomment line\r\nlast\r\n\r\n");
+  EXPECT_THROW(memo.Lines().Strings(4), EStringListError);
+  EXPECT_THROW(memo.Lines().Strings(-1), EStringListError);
 
-  m.memo.Repaint();
-  EXPECT_GT(CountInk(*m.memo.Surface(), clBlack, {0, 0, 186, 82}), 20);
-  m.memo.Lines().Clear();
-  EXPECT_EQ(m.memo.Lines().Count(), 0);
-  m.memo.Repaint();
-  EXPECT_EQ(CountInk(*m.memo.Surface(), clBlack, {0, 0, 186, 82}), 0);
-  EXPECT_EQ(CountInk(*m.memo.Surface(), kBack, {0, 0, 186, 82}), 186 * 82);
+  EXPECT_GT(CountInk(Paint(), clBlack, {0, 0, 186, 82}), 20);
+  memo.Lines().Clear();
+  EXPECT_EQ(memo.Lines().Count(), 0);
+  EXPECT_EQ(CountInk(Paint(), clBlack, {0, 0, 186, 82}), 0);
+  EXPECT_EQ(CountInk(shot_, kBack, {0, 0, 186, 82}), 186 * 82);
 }
 
-TEST(Memo, SetTextReplacesTheLines) {
-  Memo m(100, 50);
-  m.memo.Lines().Add("old");
-  m.memo.Lines().SetText("a\nb\rc\r\n");
-  EXPECT_EQ(m.memo.Text(), "a\r\nb\r\nc\r\n");
+TEST_F(MemoTest, SetTextReplacesTheLines) {
+  Make(100, 50);
+  memo.Lines().Add("old");
+  memo.Lines().SetText("a\nb\rc\r\n");
+  EXPECT_EQ(memo.Text(), "a\r\nb\r\nc\r\n");
 }
 
-TEST(Memo, WordWrapOnByDefaultAndOff) {
-  Memo m(80, 200);
-  m.memo.Lines().Add("several short words that need more than one line");
-  EXPECT_GT(m.memo.LineCount(), 2);
-  m.memo.SetWordWrap(false);
-  EXPECT_EQ(m.memo.LineCount(), 1);
+TEST_F(MemoTest, WordWrapOnByDefaultAndOff) {
+  Make(80, 200);
+  memo.Lines().Add("several short words that need more than one line");
+  EXPECT_GT(memo.LineCount(), 2);
+  memo.SetWordWrap(false);
+  EXPECT_EQ(memo.LineCount(), 1);
 }
 
-TEST(Memo, VerticalScrollBarOnlyWhenAskedAndNeeded) {
-  Memo m(120, 60);
-  for (int i = 0; i < 12; ++i) m.memo.Lines().Add("line " + std::to_string(i));
+TEST_F(MemoTest, VerticalScrollBarOnlyWhenAskedAndNeeded) {
+  Make(120, 60);
+  for (int i = 0; i < 12; ++i) memo.Lines().Add("line " + std::to_string(i));
   // No scroll bar (the daily problem's boxes): the text is cut, nothing scrolls by bar.
-  EXPECT_FALSE(m.memo.ScrollBarShown());
-  m.memo.Repaint();
-  EXPECT_EQ(CountInk(*m.memo.Surface(), kBack, {105, 0, 120, 60}), 15 * 60);
+  EXPECT_FALSE(memo.ScrollBarShown());
+  EXPECT_EQ(CountInk(Paint(), kBack, {105, 0, 120, 60}), 15 * 60);
 
-  m.memo.SetScrollBars(ssVertical);
-  EXPECT_TRUE(m.memo.ScrollBarShown());
-  m.memo.HandleMouseDown(mbLeft, {}, 112, 55);  // the down arrow
-  m.memo.HandleMouseUp(mbLeft, {}, 112, 55);
-  EXPECT_EQ(m.memo.TopLine(), 1);
-  m.memo.MouseWheel(-240);
-  EXPECT_EQ(m.memo.TopLine(), 7);
+  memo.SetScrollBars(ssVertical);
+  EXPECT_TRUE(memo.ScrollBarShown());
+  memo.HandleMouseDown(mbLeft, {}, 112, 55);  // the down arrow
+  memo.HandleMouseUp(mbLeft, {}, 112, 55);
+  EXPECT_EQ(memo.TopLine(), 1);
+  memo.MouseWheel(-240);
+  EXPECT_EQ(memo.TopLine(), 7);
   // Clearing goes back to the top; a short text needs no bar.
-  m.memo.Lines().Clear();
-  m.memo.Lines().Add("one");
-  EXPECT_EQ(m.memo.TopLine(), 0);
-  EXPECT_FALSE(m.memo.ScrollBarShown());
+  memo.Lines().Clear();
+  memo.Lines().Add("one");
+  EXPECT_EQ(memo.TopLine(), 0);
+  EXPECT_FALSE(memo.ScrollBarShown());
 }
 
 }  // namespace

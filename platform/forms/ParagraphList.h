@@ -32,6 +32,7 @@ struct TParaInfo {
 class TRVStyle : public TComponent {
  public:
   explicit TRVStyle(TComponent* AOwner) : TComponent(AOwner) {}
+  std::string ClassName() const override { return "TRVStyle"; }
   std::vector<TFontInfo> TextStyles;
   std::vector<TParaInfo> ParaStyles;
 };
@@ -41,6 +42,7 @@ using TJumpEvent = std::function<void(TObject* Sender, int id)>;
 class TRichView : public TScrollingText {
  public:
   explicit TRichView(TComponent* AOwner);
+  std::string ClassName() const override { return "TRichView"; }
 
   TRVStyle* Style() const { return style_; }
   void SetStyle(TRVStyle* s);

@@ -7,16 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/FormsTestSupport.h"
 #include "platform/text/CodePage.h"
 
 namespace {
 
 const TColor kNoClick = RGB(101, 101, 101);
 
-struct ListForm {
-  TWinControl form{nullptr};
-  TRVStyle style{nullptr};
-  TRichView list{nullptr};
+class ListForm : public FormsFixture {
+ protected:
+  TForm form{nullptr};
+  TRVStyle& style = *new TRVStyle(&form);
+  TRichView& list = *new TRichView(&form);
   std::vector<int> jumps;
 
   ListForm() {
@@ -40,6 +42,8 @@ struct ListForm {
       EXPECT_EQ(sender, &list);
       jumps.push_back(id);
     };
+    form.Show();
+    sys_->ProcessMessages();
   }
 
   void Fill(int count, int current) {
@@ -59,81 +63,87 @@ struct ListForm {
     return {list.Left() + l.Pieces.front().X + 20, list.Top() + l.Top - top + l.TextHeight / 2};
   }
 
-  void Click(TPoint p) {
-    form.HandleMouseDown(mbLeft, {}, p.X, p.Y);
-    form.HandleMouseUp(mbLeft, {}, p.X, p.Y);
+  // Input through the window system at form points, apart in time (no double clicks).
+  void Click(TPoint p, TInputButton b = ibLeft) {
+    const TPoint s = form.ClientToScreen(p);
+    sys_->InjectClick(s.X, s.Y, b);
+    sys_->RunFor(1000);
+  }
+  void Drag(TPoint from, TPoint to) {
+    const TPoint a = form.ClientToScreen(from), b = form.ClientToScreen(to);
+    sys_->InjectMouseMove(a.X, a.Y);
+    sys_->InjectMouseDown(a.X, a.Y);
+    sys_->InjectMouseMove(b.X, b.Y);
+    sys_->InjectMouseUp(b.X, b.Y);
+    sys_->RunFor(1000);
+  }
+
+  int CountInk(TColor c, const TRect& r) {
+    sys_->ProcessMessages();
+    TBitmap shot;
+    sys_->ComposeWindow(form.Handle(), shot);
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) n += PixelToColor(shot.ScanLine(y)[x]) == c;
+    return n;
   }
 };
 
-int CountInk(TWinControl& f, TColor c, const TRect& r) {
-  int n = 0;
-  for (int y = r.Top; y < r.Bottom; ++y)
-    for (int x = r.Left; x < r.Right; ++x) n += PixelToColor(f.Surface()->ScanLine(y)[x]) == c;
-  return n;
-}
-
-TEST(ParagraphList, ClickOnALineJumpsWithItsIdAndTheItemCarriesTheTag) {
-  ListForm f;
-  f.Fill(5, 1);
-  f.Click(f.OverLine(2));
-  ASSERT_EQ(f.jumps, std::vector<int>{2});
-  const int item = f.list.JumpItemIndex(2);
+TEST_F(ListForm, ClickOnALineJumpsWithItsIdAndTheItemCarriesTheTag) {
+  Fill(5, 1);
+  Click(OverLine(2));
+  ASSERT_EQ(jumps, std::vector<int>{2});
+  const int item = list.JumpItemIndex(2);
   EXPECT_EQ(item, 2);
-  EXPECT_EQ(f.list.ItemTag(item), 3);
-  EXPECT_EQ(Cp949ToUtf8(f.list.ItemText(item)), "  3도-T3");
+  EXPECT_EQ(list.ItemTag(item), 3);
+  EXPECT_EQ(Cp949ToUtf8(list.ItemText(item)), "  3도-T3");
 }
 
-TEST(ParagraphList, ClicksThatDoNotJump) {
-  ListForm f;
-  f.Fill(3, 1);
-  f.list.AddParagraph("plain", 0, 0, 99);  // not a jump style
-  f.list.Format();
-  const auto& lines = f.list.Flow().Lines();
+TEST_F(ListForm, ClicksThatDoNotJump) {
+  Fill(3, 1);
+  list.AddParagraph("plain", 0, 0, 99);  // not a jump style
+  list.Format();
+  const auto& lines = list.Flow().Lines();
   const int bottom = lines.back().Top + lines.back().Height;
-  const TPoint line0 = f.OverLine(0), line1 = f.OverLine(1), plain = f.OverLine(3);
-  f.Click({f.list.Left() + 170, line0.Y});                      // right of the text
-  f.Click({line0.X, f.list.Top() + bottom + 5});                 // below the last line
-  f.Click(plain);                                                // a line of plain text
-  f.form.HandleMouseDown(mbLeft, {}, line0.X, line0.Y);          // pressed on one line,
-  f.form.HandleMouseUp(mbLeft, {}, line1.X, line1.Y);            // released on another
-  f.form.HandleMouseDown(mbRight, {}, line1.X, line1.Y);         // the right button
-  f.form.HandleMouseUp(mbRight, {}, line1.X, line1.Y);
-  EXPECT_TRUE(f.jumps.empty());
+  const TPoint line0 = OverLine(0), line1 = OverLine(1), plain = OverLine(3);
+  Click({list.Left() + 170, line0.Y});                      // right of the text
+  Click({line0.X, list.Top() + bottom + 5});                 // below the last line
+  Click(plain);                                                // a line of plain text
+  Drag(line0, line1);                                          // pressed on one line,
+                                                               // released on another
+  Click(line1, ibRight);                                       // the right button
+  EXPECT_TRUE(jumps.empty());
   // Plain items take no jump id: the last jump id is the third line's.
-  EXPECT_EQ(f.list.JumpItemIndex(2), 2);
-  EXPECT_EQ(f.list.JumpItemIndex(3), -1);
-  EXPECT_EQ(f.list.JumpItemIndex(-1), -1);
+  EXPECT_EQ(list.JumpItemIndex(2), 2);
+  EXPECT_EQ(list.JumpItemIndex(3), -1);
+  EXPECT_EQ(list.JumpItemIndex(-1), -1);
 }
 
-TEST(ParagraphList, MarkingAnItemRecoloursItsLine) {
-  ListForm f;
-  f.Fill(4, 1);
-  f.form.Repaint();
+TEST_F(ListForm, MarkingAnItemRecoloursItsLine) {
+  Fill(4, 1);
   const auto band = [&](int line) {
-    const auto& l = f.list.Flow().Lines()[static_cast<std::size_t>(line)];
-    return TRect{f.list.Left(), f.list.Top() + l.Top, f.list.Left() + 160,
-                 f.list.Top() + l.Top + l.Height};
+    const auto& l = list.Flow().Lines()[static_cast<std::size_t>(line)];
+    return TRect{list.Left(), list.Top() + l.Top, list.Left() + 160,
+                 list.Top() + l.Top + l.Height};
   };
-  EXPECT_GT(CountInk(f.form, clRed, band(0)), 10);
-  EXPECT_EQ(CountInk(f.form, kNoClick, band(0)), 0);
-  EXPECT_GT(CountInk(f.form, kNoClick, band(3)), 10);
+  EXPECT_GT(CountInk(clRed, band(0)), 10);
+  EXPECT_EQ(CountInk(kNoClick, band(0)), 0);
+  EXPECT_GT(CountInk(kNoClick, band(3)), 10);
 
   // The lecture's marking: the old line back to the plain jump style, the new one red.
-  f.list.SetItemStyle(0, 2);
-  f.list.SetItemStyle(3, 3);
-  f.list.Format();
-  f.form.Repaint();
-  EXPECT_EQ(CountInk(f.form, clRed, band(0)), 0);
-  EXPECT_GT(CountInk(f.form, clRed, band(3)), 10);
-  EXPECT_EQ(f.list.ItemStyle(3), 3);
-  EXPECT_THROW(f.list.SetItemStyle(4, 3), std::out_of_range);
-  EXPECT_THROW(f.list.ItemTag(-1), std::out_of_range);
+  list.SetItemStyle(0, 2);
+  list.SetItemStyle(3, 3);
+  list.Format();
+  EXPECT_EQ(CountInk(clRed, band(0)), 0);
+  EXPECT_GT(CountInk(clRed, band(3)), 10);
+  EXPECT_EQ(list.ItemStyle(3), 3);
+  EXPECT_THROW(list.SetItemStyle(4, 3), std::out_of_range);
+  EXPECT_THROW(list.ItemTag(-1), std::out_of_range);
 }
 
-TEST(ParagraphList, LineSpacingSpreadsTheLines) {
-  ListForm f;
-  f.Fill(3, 1);
-  const auto& l = f.list.Flow().Lines();
+TEST_F(ListForm, LineSpacingSpreadsTheLines) {
+  Fill(3, 1);
+  const auto& l = list.Flow().Lines();
   ASSERT_EQ(l.size(), 3u);
   // 130 per cent: a 12-pixel text line takes 15 or 16 pixels.
   EXPECT_EQ(l[1].Top - l[0].Top, l[0].Height);
@@ -141,29 +151,27 @@ TEST(ParagraphList, LineSpacingSpreadsTheLines) {
   EXPECT_LE(l[0].Height * 100, l[0].TextHeight * 131);
 }
 
-TEST(ParagraphList, ScrolledListJumpsToTheLineUnderThePointer) {
-  ListForm f;
-  f.Fill(120, 1);  // three-digit numbers have no pad
-  ASSERT_TRUE(f.list.ScrollBarShown());
-  f.list.MouseWheel(-120 * 4);  // twelve lines down
-  ASSERT_EQ(f.list.TopLine(), 12);
-  f.Click(f.OverLine(12));
-  f.list.ScrollBy(1000);
-  f.Click(f.OverLine(119));
-  ASSERT_EQ(f.jumps, (std::vector<int>{12, 119}));
-  EXPECT_EQ(f.list.ItemTag(f.list.JumpItemIndex(119)), 120);
-  EXPECT_EQ(Cp949ToUtf8(f.list.ItemText(119)), "120도-T120");
+TEST_F(ListForm, ScrolledListJumpsToTheLineUnderThePointer) {
+  Fill(120, 1);  // three-digit numbers have no pad
+  ASSERT_TRUE(list.ScrollBarShown());
+  list.MouseWheel(-120 * 4);  // twelve lines down
+  ASSERT_EQ(list.TopLine(), 12);
+  Click(OverLine(12));
+  list.ScrollBy(1000);
+  Click(OverLine(119));
+  ASSERT_EQ(jumps, (std::vector<int>{12, 119}));
+  EXPECT_EQ(list.ItemTag(list.JumpItemIndex(119)), 120);
+  EXPECT_EQ(Cp949ToUtf8(list.ItemText(119)), "120도-T120");
 }
 
-TEST(ParagraphList, ClearEmptiesTheList) {
-  ListForm f;
-  f.Fill(3, 2);
-  f.list.Clear();
-  f.list.Format();
-  EXPECT_EQ(f.list.ItemCount(), 0);
-  EXPECT_EQ(f.list.LineCount(), 0);
-  f.Click({20, 30});
-  EXPECT_TRUE(f.jumps.empty());
+TEST_F(ListForm, ClearEmptiesTheList) {
+  Fill(3, 2);
+  list.Clear();
+  list.Format();
+  EXPECT_EQ(list.ItemCount(), 0);
+  EXPECT_EQ(list.LineCount(), 0);
+  Click({20, 30});
+  EXPECT_TRUE(jumps.empty());
 }
 
 }  // namespace

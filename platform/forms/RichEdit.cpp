@@ -325,7 +325,8 @@ void TVScrollBar::Paint(TCanvas& c, const TRect& bar) const {
 
 // ---- scrolling text box ----
 
-TScrollingText::TScrollingText(TComponent* AOwner) : TGraphicControl(AOwner) {
+TScrollingText::TScrollingText(TComponent* AOwner) : TCustomControl(AOwner) {
+  SetControlStyle(ControlStyle() | csOpaque);
   SetColor(clWindow);
 }
 
@@ -355,9 +356,29 @@ void TScrollingText::TextChanged() {
 
 TTextStyle TScrollingText::EmptyLineStyle() { return TTextStyle::Of(*Font()); }
 
-void TScrollingText::BoundsChanged() {
-  TGraphicControl::BoundsChanged();
+void TScrollingText::BoundsChanged(bool moved, bool resized) {
+  TCustomControl::BoundsChanged(moved, resized);
   if (Width() != laidOutWidth_) dirty_ = true;
+}
+
+bool TScrollingText::WantsKey(unsigned key) const {
+  return key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT ||
+         key == VK_HOME || key == VK_END;
+}
+
+void TScrollingText::KeyDown(std::uint16_t& key, TShiftState shift) {
+  EnsureLayout();
+  const int page = std::max(1, bar_.Page());
+  switch (key) {
+    case VK_UP: ScrollBy(-1); break;
+    case VK_DOWN: ScrollBy(1); break;
+    case VK_PRIOR: ScrollBy(-page); break;
+    case VK_NEXT: ScrollBy(page); break;
+    case VK_HOME: SetTopLine(0); break;
+    case VK_END: SetTopLine(bar_.Max()); break;
+    default: break;
+  }
+  TCustomControl::KeyDown(key, shift);
 }
 
 void TScrollingText::EnsureLayout() {
@@ -433,12 +454,17 @@ void TScrollingText::Paint() {
   c.Brush->Color = Color();
   c.FillRect(ClientRect());
   const int textRight = Width() - (barShown_ ? TVScrollBar::Width : 0);
-  const int saved = c.SaveDC();
-  c.IntersectClipRect({0, 0, textRight, Height()});
-  const auto& lines = flow_.Lines();
-  const auto top = static_cast<std::size_t>(bar_.Position());
-  if (top < lines.size()) flow_.Draw(c, paragraphs_, leftMargin_, 0, top, Height());
-  c.RestoreDC(saved);
+  {
+    struct Saver {
+      TCanvas& c;
+      int level;
+      ~Saver() { c.RestoreDC(level); }
+    } saver{c, c.SaveDC()};
+    c.IntersectClipRect({0, 0, textRight, Height()});
+    const auto& lines = flow_.Lines();
+    const auto top = static_cast<std::size_t>(bar_.Position());
+    if (top < lines.size()) flow_.Draw(c, paragraphs_, leftMargin_, 0, top, Height());
+  }
   if (barShown_) bar_.Paint(c, BarRect());
 }
 
@@ -462,12 +488,12 @@ void TScrollingText::MouseDown(TMouseButton button, TShiftState shift, int x, in
   } else {
     TextMouseDown(button, x, y);
   }
-  TGraphicControl::MouseDown(button, shift, x, y);
+  TCustomControl::MouseDown(button, shift, x, y);
 }
 
 void TScrollingText::MouseMove(TShiftState shift, int x, int y) {
   if (bar_.Dragging() && bar_.MouseMove(BarRect(), y)) Invalidate();
-  TGraphicControl::MouseMove(shift, x, y);
+  TCustomControl::MouseMove(shift, x, y);
 }
 
 void TScrollingText::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
@@ -476,7 +502,7 @@ void TScrollingText::MouseUp(TMouseButton button, TShiftState shift, int x, int 
   } else if (!(barShown_ && x >= Width() - TVScrollBar::Width)) {
     TextMouseUp(button, x, y);
   }
-  TGraphicControl::MouseUp(button, shift, x, y);
+  TCustomControl::MouseUp(button, shift, x, y);
 }
 
 // ---- rich edit ----
@@ -538,6 +564,7 @@ void TRichEditLines::LoadFromFile(const std::string& path) {
 }
 
 TRichEdit::TRichEdit(TComponent* AOwner) : TScrollingText(AOwner) {
+  SetTabStop(true);
   syncedFont_ = *Font();
   defAttributes_ = *Font();
   defAttributes_.OnChange = [this] { TextChanged(); };

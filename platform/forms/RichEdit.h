@@ -110,10 +110,12 @@ class TVScrollBar {
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
-// A read-only box showing a text flow, scrolled by lines.
-class TScrollingText : public TGraphicControl {
+// A read-only box showing a text flow, scrolled by lines. With the focus, the arrow keys,
+// Page Up, Page Down, Home and End scroll it.
+class TScrollingText : public TCustomControl {
  public:
   explicit TScrollingText(TComponent* AOwner);
+  std::string ClassName() const override { return "TScrollingText"; }
 
   TScrollStyle ScrollBars() const { return scrollBars_; }
   void SetScrollBars(TScrollStyle s);
@@ -142,7 +144,9 @@ class TScrollingText : public TGraphicControl {
   // The text changed: lay it out again before the next use.
   void TextChanged();
   void Paint() override;
-  void BoundsChanged() override;
+  void BoundsChanged(bool moved, bool resized) override;
+  void KeyDown(std::uint16_t& key, TShiftState shift) override;
+  bool WantsKey(unsigned key) const override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -197,6 +201,7 @@ class TRichEditLines {
 class TRichEdit : public TScrollingText {
  public:
   explicit TRichEdit(TComponent* AOwner);
+  std::string ClassName() const override { return "TRichEdit"; }
 
   TRichEditLines& Lines() { return lines_; }
   std::string Text() const { return lines_.Text(); }

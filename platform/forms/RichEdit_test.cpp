@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/forms/FormsTestSupport.h"
 #include "platform/text/CodePage.h"
 
 namespace {
@@ -31,20 +32,29 @@ TRect InkBounds(const TBitmap& b, TColor c, const TRect& area) {
   return r;
 }
 
-struct Box {
-  TRichEdit edit{nullptr};
-  explicit Box(int w = 173, int h = 207) {
+// A rich edit filling a form of its size, as the lecture's commentary box is set up.
+class RichEditTest : public FormsFixture {
+ protected:
+  TForm form{nullptr};
+  TRichEdit& edit = *new TRichEdit(&form);
+
+  void Make(int w = 173, int h = 207) {
+    form.SetBounds(0, 0, w, h);
+    edit.SetParent(&form);
     edit.SetBounds(0, 0, w, h);
     edit.SetColor(kBack);
     edit.Font()->SetName(Utf8ToCp949("굴림"));
     edit.Font()->SetHeight(-12);
     edit.Font()->SetColor(kGrey);
     edit.SetScrollBars(ssVertical);
+    form.Show();
   }
   const TBitmap& Paint() {
-    edit.Repaint();
-    return *edit.Surface();
+    sys_->ProcessMessages();
+    sys_->ComposeWindow(form.Handle(), shot_);
+    return shot_;
   }
+  TBitmap shot_;
 };
 
 std::string Lines(int n) {
@@ -53,18 +63,18 @@ std::string Lines(int n) {
   return s;
 }
 
-TEST(RichEdit, KoreanRtfPaintsEachRunInItsColour) {
-  Box b;
-  b.edit.Lines().LoadFromString(
+TEST_F(RichEditTest, KoreanRtfPaintsEachRunInItsColour) {
+  Make();
+  edit.Lines().LoadFromString(
       "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl{\\f0\\fnil\\fcharset129 \\'b1\\'bc\\'b8\\'b2;}}"
       "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
       "\\f0\\fs24 \\'c8\\'e6\\'c0\\'cc \\cf1\\'bc\\'b1\\'bc\\'f6\\cf0\\par"
       "\\cf2\\b\\u44032?\\u45208?\\b0\\par}");
-  ASSERT_EQ(b.edit.Lines().Count(), 2);
-  EXPECT_EQ(Cp949ToUtf8(b.edit.Lines()[0]), "흑이 선수");
-  EXPECT_EQ(Cp949ToUtf8(b.edit.Lines()[1]), "가나");
+  ASSERT_EQ(edit.Lines().Count(), 2);
+  EXPECT_EQ(Cp949ToUtf8(edit.Lines()[0]), "흑이 선수");
+  EXPECT_EQ(Cp949ToUtf8(edit.Lines()[1]), "가나");
 
-  const TBitmap& s = b.Paint();
+  const TBitmap& s = Paint();
   const TRect all{0, 0, 173, 207};
   const TRect grey = InkBounds(s, kGrey, all);
   const TRect red = InkBounds(s, clRed, all);
@@ -81,44 +91,44 @@ TEST(RichEdit, KoreanRtfPaintsEachRunInItsColour) {
   // 12 points is 16 pixels: the Korean glyphs are taller than the 12-pixel default text.
   EXPECT_GE(red.Height(), 12);
   EXPECT_EQ(At(s, 170, 200), kBack);
-  EXPECT_FALSE(b.edit.ScrollBarShown());
+  EXPECT_FALSE(edit.ScrollBarShown());
 }
 
-TEST(RichEdit, DefaultAttributesSizeAppliesToPlainTextOnly) {
-  Box b;
-  b.edit.Lines().SetText("abc");
-  b.edit.DefAttributes().SetSize(20);
-  const int big = b.edit.Flow().Lines()[0].TextHeight;
-  b.edit.DefAttributes().SetSize(1);
-  b.edit.DefAttributes().SetSize(9);
-  const int small = b.edit.Flow().Lines()[0].TextHeight;
+TEST_F(RichEditTest, DefaultAttributesSizeAppliesToPlainTextOnly) {
+  Make();
+  edit.Lines().SetText("abc");
+  edit.DefAttributes().SetSize(20);
+  const int big = edit.Flow().Lines()[0].TextHeight;
+  edit.DefAttributes().SetSize(1);
+  edit.DefAttributes().SetSize(9);
+  const int small = edit.Flow().Lines()[0].TextHeight;
   EXPECT_LT(small, big);
   EXPECT_GE(small, 10);  // 9 points: 12 pixels of character height
 
-  b.edit.Lines().LoadFromString("{\\rtf1\\fs40 abc}");
-  const int rtf = b.edit.Flow().Lines()[0].TextHeight;
-  b.edit.DefAttributes().SetSize(1);
-  b.edit.DefAttributes().SetSize(9);
-  EXPECT_EQ(b.edit.Flow().Lines()[0].TextHeight, rtf);
+  edit.Lines().LoadFromString("{\\rtf1\\fs40 abc}");
+  const int rtf = edit.Flow().Lines()[0].TextHeight;
+  edit.DefAttributes().SetSize(1);
+  edit.DefAttributes().SetSize(9);
+  EXPECT_EQ(edit.Flow().Lines()[0].TextHeight, rtf);
   EXPECT_GT(rtf, small);
 }
 
-TEST(RichEdit, PlainTextPaintsInTheFontColour) {
-  Box b;
-  b.edit.Lines().LoadFromString("plain {\\b text}");  // not RTF: shown as it stands
-  EXPECT_EQ(b.edit.Lines()[0], "plain {\\b text}");
-  const TBitmap& s = b.Paint();
+TEST_F(RichEditTest, PlainTextPaintsInTheFontColour) {
+  Make();
+  edit.Lines().LoadFromString("plain {\\b text}");  // not RTF: shown as it stands
+  EXPECT_EQ(edit.Lines()[0], "plain {\\b text}");
+  const TBitmap& s = Paint();
   EXPECT_FALSE(InkBounds(s, kGrey, {0, 0, 173, 207}).IsEmpty());
   EXPECT_TRUE(InkBounds(s, clBlack, {0, 0, 173, 207}).IsEmpty());
 }
 
-TEST(RichEdit, WordWrapKeepsLinesInsideTheWidthAndKoreanCharactersWhole) {
-  Box b(100, 300);
+TEST_F(RichEditTest, WordWrapKeepsLinesInsideTheWidthAndKoreanCharactersWhole) {
+  Make(100, 300);
   std::string words, korean;
   for (int i = 0; i < 20; ++i) words += "word ";
   for (int i = 0; i < 30; ++i) korean += "\xB0\xA1";  // one 30-character word
-  b.edit.Lines().SetText(words + "\r\n" + korean);
-  const auto& lines = b.edit.Flow().Lines();
+  edit.Lines().SetText(words + "\r\n" + korean);
+  const auto& lines = edit.Flow().Lines();
   ASSERT_GT(lines.size(), 4u);
   for (const auto& l : lines)
     for (const auto& p : l.Pieces) {
@@ -130,56 +140,56 @@ TEST(RichEdit, WordWrapKeepsLinesInsideTheWidthAndKoreanCharactersWhole) {
       }
     }
   // Wrapped lines still make two paragraphs.
-  EXPECT_EQ(b.edit.Lines().Count(), 2);
+  EXPECT_EQ(edit.Lines().Count(), 2);
   // Without word wrap each paragraph is one line.
-  b.edit.SetWordWrap(false);
-  EXPECT_EQ(b.edit.LineCount(), 2);
+  edit.SetWordWrap(false);
+  EXPECT_EQ(edit.LineCount(), 2);
 }
 
-TEST(RichEdit, LinesAddClearTextAndLineBreaks) {
-  Box b;
-  b.edit.Lines().Add("one\r\ntwo");
-  b.edit.Lines().Add("");
-  EXPECT_EQ(b.edit.Lines().Count(), 3);
-  EXPECT_EQ(b.edit.Text(), "one\r\ntwo\r\n\r\n");
-  EXPECT_THROW(b.edit.Lines()[3], std::out_of_range);
-  b.edit.Lines().LoadFromString("{\\rtf1 a\\line b}");
-  EXPECT_EQ(b.edit.Lines().Count(), 1);
-  EXPECT_EQ(b.edit.LineCount(), 2);  // the line break starts a second line
-  b.edit.Lines().Clear();
-  EXPECT_EQ(b.edit.Lines().Count(), 0);
-  EXPECT_EQ(b.edit.Text(), "");
+TEST_F(RichEditTest, LinesAddClearTextAndLineBreaks) {
+  Make();
+  edit.Lines().Add("one\r\ntwo");
+  edit.Lines().Add("");
+  EXPECT_EQ(edit.Lines().Count(), 3);
+  EXPECT_EQ(edit.Text(), "one\r\ntwo\r\n\r\n");
+  EXPECT_THROW(edit.Lines()[3], std::out_of_range);
+  edit.Lines().LoadFromString("{\\rtf1 a\\line b}");
+  EXPECT_EQ(edit.Lines().Count(), 1);
+  EXPECT_EQ(edit.LineCount(), 2);  // the line break starts a second line
+  edit.Lines().Clear();
+  EXPECT_EQ(edit.Lines().Count(), 0);
+  EXPECT_EQ(edit.Text(), "");
 }
 
-TEST(RichEdit, LoadFromFileTakesRtfOrPlainTextAndKeepsLinesOnError) {
+TEST_F(RichEditTest, LoadFromFileTakesRtfOrPlainTextAndKeepsLinesOnError) {
   const auto dir = std::filesystem::temp_directory_path() / "richedit_test";
   std::filesystem::create_directories(dir);
   const auto rtf = (dir / "c.ctf").string();
   const auto txt = (dir / "p.ctf").string();
   std::ofstream(rtf, std::ios::binary) << "{\\rtf1 {\\b bold}\\par x}\r\n";
   std::ofstream(txt, std::ios::binary) << "first\r\nsecond\r\n";
-  Box b;
-  b.edit.Lines().LoadFromFile(rtf);
-  ASSERT_EQ(b.edit.Lines().Count(), 2);
-  EXPECT_TRUE(b.edit.Document().Paragraphs[0].Runs[0].Format.Bold);
-  b.edit.Lines().LoadFromFile(txt);
-  EXPECT_EQ(b.edit.Text(), "first\r\nsecond\r\n");
-  EXPECT_THROW(b.edit.Lines().LoadFromFile((dir / "missing").string()), std::runtime_error);
-  EXPECT_EQ(b.edit.Text(), "first\r\nsecond\r\n");
+  Make();
+  edit.Lines().LoadFromFile(rtf);
+  ASSERT_EQ(edit.Lines().Count(), 2);
+  EXPECT_TRUE(edit.Document().Paragraphs[0].Runs[0].Format.Bold);
+  edit.Lines().LoadFromFile(txt);
+  EXPECT_EQ(edit.Text(), "first\r\nsecond\r\n");
+  EXPECT_THROW(edit.Lines().LoadFromFile((dir / "missing").string()), std::runtime_error);
+  EXPECT_EQ(edit.Text(), "first\r\nsecond\r\n");
   std::filesystem::remove_all(dir);
 }
 
-TEST(RichEdit, ScrollsByBarArrowsTrackThumbAndWheel) {
-  Box b(120, 80);
-  b.edit.Lines().SetText(Lines(30));
-  ASSERT_TRUE(b.edit.ScrollBarShown());
-  const int h = b.edit.Flow().Lines()[0].Height;
+TEST_F(RichEditTest, ScrollsByBarArrowsTrackThumbAndWheel) {
+  Make(120, 80);
+  edit.Lines().SetText(Lines(30));
+  ASSERT_TRUE(edit.ScrollBarShown());
+  const int h = edit.Flow().Lines()[0].Height;
   const int visible = 80 / h;
   const int maxTop = 30 - visible;
-  EXPECT_EQ(b.edit.TopLine(), 0);
+  EXPECT_EQ(edit.TopLine(), 0);
 
   // The bar is painted in button colours over the right 16 pixels.
-  const TBitmap& s = b.Paint();
+  const TBitmap& s = Paint();
   EXPECT_NE(At(s, 112, 40), kBack);
   EXPECT_NE(At(s, 112, 40), At(s, 113, 40));  // the track's checker
   EXPECT_EQ(At(s, 100, 78), kBack);
@@ -190,43 +200,59 @@ TEST(RichEdit, ScrollsByBarArrowsTrackThumbAndWheel) {
     int Top;
   };
   const Step steps[] = {
-      {"down arrow", [&] { b.edit.HandleMouseDown(mbLeft, {}, 112, 75); b.edit.HandleMouseUp(mbLeft, {}, 112, 75); }, 1},
-      {"wheel down", [&] { b.edit.MouseWheel(-120); }, 4},
-      {"up arrow", [&] { b.edit.HandleMouseDown(mbLeft, {}, 112, 3); b.edit.HandleMouseUp(mbLeft, {}, 112, 3); }, 3},
-      {"track below the thumb", [&] { b.edit.HandleMouseDown(mbLeft, {}, 112, 62); b.edit.HandleMouseUp(mbLeft, {}, 112, 62); }, 3 + (30 - maxTop)},
-      {"wheel far up", [&] { b.edit.MouseWheel(120 * 50); }, 0},
-      {"scroll far down", [&] { b.edit.ScrollBy(1000); }, maxTop},
+      {"down arrow", [&] { edit.HandleMouseDown(mbLeft, {}, 112, 75); edit.HandleMouseUp(mbLeft, {}, 112, 75); }, 1},
+      {"wheel down", [&] { edit.MouseWheel(-120); }, 4},
+      {"up arrow", [&] { edit.HandleMouseDown(mbLeft, {}, 112, 3); edit.HandleMouseUp(mbLeft, {}, 112, 3); }, 3},
+      {"track below the thumb", [&] { edit.HandleMouseDown(mbLeft, {}, 112, 62); edit.HandleMouseUp(mbLeft, {}, 112, 62); }, 3 + (30 - maxTop)},
+      {"wheel far up", [&] { edit.MouseWheel(120 * 50); }, 0},
+      {"scroll far down", [&] { edit.ScrollBy(1000); }, maxTop},
   };
   for (const auto& st : steps) {
     st.Do();
-    EXPECT_EQ(b.edit.TopLine(), st.Top) << st.What;
+    EXPECT_EQ(edit.TopLine(), st.Top) << st.What;
   }
 
   // Dragging the thumb to the top and back to the bottom.
-  b.edit.SetTopLine(maxTop);
-  b.Paint();
+  edit.SetTopLine(maxTop);
+  Paint();
   // The thumb: the rows of the track that are plain button face across the middle.
   int thumbTop = -1;
   for (int y = 16; y < 64 && thumbTop < 0; ++y) {
     bool face = true;
-    for (int x = 107; x < 117; ++x) face = face && At(*b.edit.Surface(), x, y) == ColorToRGB(clBtnFace);
+    for (int x = 107; x < 117; ++x) face = face && At(shot_, x, y) == ColorToRGB(clBtnFace);
     if (face) thumbTop = y;
   }
   ASSERT_GT(thumbTop, 16);
-  b.edit.HandleMouseDown(mbLeft, {}, 112, thumbTop + 1);
-  b.edit.HandleMouseMove({ssLeft}, 112, 0);
-  EXPECT_EQ(b.edit.TopLine(), 0);
-  b.edit.HandleMouseMove({ssLeft}, 112, 79);
-  EXPECT_EQ(b.edit.TopLine(), maxTop);
-  b.edit.HandleMouseUp(mbLeft, {}, 112, 79);
+  edit.HandleMouseDown(mbLeft, {}, 112, thumbTop + 1);
+  edit.HandleMouseMove({ssLeft}, 112, 0);
+  EXPECT_EQ(edit.TopLine(), 0);
+  edit.HandleMouseMove({ssLeft}, 112, 79);
+  EXPECT_EQ(edit.TopLine(), maxTop);
+  edit.HandleMouseUp(mbLeft, {}, 112, 79);
 
   // Scrolled to the end the last line is painted at the bottom: its ink lies in the last
   // line's band and nothing is drawn over the bar.
-  const TBitmap& end = b.Paint();
+  const TBitmap& end = Paint();
   const TRect ink = InkBounds(end, kGrey, {0, 0, 104, 80});
   ASSERT_FALSE(ink.IsEmpty());
   EXPECT_GE(ink.Bottom, 80 - h - 2);
   EXPECT_LE(ink.Right, 104);
+
+  // With the focus the keys scroll.
+  edit.SetFocus();
+  auto press = [&](std::initializer_list<unsigned> keys) {
+    for (unsigned k : keys) {
+      sys_->InjectKeyDown(k);
+      sys_->InjectKeyUp(k);
+    }
+    sys_->ProcessMessages();
+  };
+  press({VK_HOME, VK_DOWN, VK_DOWN});
+  EXPECT_EQ(edit.TopLine(), 2);
+  press({VK_NEXT});
+  EXPECT_EQ(edit.TopLine(), 2 + (30 - maxTop));
+  press({VK_END, VK_UP});
+  EXPECT_EQ(edit.TopLine(), maxTop - 1);
 }
 
 }  // namespace

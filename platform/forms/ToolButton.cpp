@@ -48,7 +48,24 @@ void TLMDSpeedButton::SetPressed(bool v) {
 
 void TLMDSpeedButton::Click() {
   if (groupIndex_ != 0) SetPressed(!pressed_);
-  if (OnClick) OnClick(this);
+  TGraphicControl::Click();
+}
+
+void TLMDSpeedButton::WndProc(TMessage& m) {
+  if (m.Msg == CM_MOUSEENTER || m.Msg == CM_MOUSELEAVE) {
+    const bool in = m.Msg == CM_MOUSEENTER;
+    if (in != mouseIn_) {
+      mouseIn_ = in;
+      Invalidate();
+    }
+  }
+  TGraphicControl::WndProc(m);
+}
+
+void TLMDSpeedButton::CancelMode() {
+  mouseDown_ = false;
+  Invalidate();
+  TGraphicControl::CancelMode();
 }
 
 void TLMDSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -70,16 +87,12 @@ void TLMDSpeedButton::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TLMDSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  if (button != mbLeft) {
-    TGraphicControl::MouseUp(button, shift, x, y);
-    return;
+  if (button == mbLeft) {
+    mouseDown_ = false;
+    mouseIn_ = ClientRect().Contains(x, y);
+    Invalidate();
   }
-  const bool click = mouseDown_ && ClientRect().Contains(x, y);
-  mouseDown_ = false;
-  mouseIn_ = ClientRect().Contains(x, y);
-  Invalidate();
   TGraphicControl::MouseUp(button, shift, x, y);
-  if (click) Click();
 }
 
 void TLMDSpeedButton::Paint() {

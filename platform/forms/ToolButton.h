@@ -12,14 +12,12 @@
 class TLMDSpeedButton : public TGraphicControl {
  public:
   explicit TLMDSpeedButton(TComponent* AOwner);
+  std::string ClassName() const override { return "TLMDSpeedButton"; }
 
   // Drawn centred, its bottom-left pixel's colour transparent.
   TBitmap& Glyph() { return glyph_; }
   void SetGlyph(const TBitmap& b);
 
-  std::string Hint;  // code page 949
-  bool ShowHint = false;
-  bool ParentShowHint = true;
   bool CtlXP = true;  // kept for the form resource; the look is always the flat one
 
   int GroupIndex() const { return groupIndex_; }
@@ -33,14 +31,16 @@ class TLMDSpeedButton : public TGraphicControl {
   void SetPressed(bool v);
 
   // What a click does: the group state, then OnClick.
-  void Click();
-  TNotifyEvent OnClick;
+  void Click() override;
+
+  void WndProc(TMessage& m) override;
 
  protected:
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void CancelMode() override;
 
  private:
   template <class F>
@@ -49,6 +49,6 @@ class TLMDSpeedButton : public TGraphicControl {
   int groupIndex_ = 0;
   bool allowAllUp_ = false;
   bool pressed_ = false;
-  bool mouseDown_ = false;
-  bool mouseIn_ = false;
+  bool mouseDown_ = false;  // the left button went down on it and is held
+  bool mouseIn_ = false;    // the pointer is over it
 };

@@ -7,41 +7,58 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/FormsTestSupport.h"
+
 namespace {
 
+// The tool strip: buttons on a form, clicked through the window system.
 struct Strip {
-  TWinControl panel{nullptr};
-  std::vector<std::unique_ptr<TLMDSpeedButton>> buttons;
+  TWindowSystem& sys;
+  TForm panel{nullptr};
+  std::vector<TLMDSpeedButton*> buttons;
   std::vector<std::string> clicks;
 
-  Strip() { panel.SetBounds(0, 0, 428, 61); }
+  explicit Strip(TWindowSystem& s) : sys(s) {
+    panel.SetBounds(0, 0, 428, 61);
+    panel.Show();
+  }
 
   TLMDSpeedButton& Add(const std::string& name, int left, int width, int group) {
-    auto b = std::make_unique<TLMDSpeedButton>(nullptr);
+    auto* b = new TLMDSpeedButton(&panel);
     b->SetName(name);
     b->SetParent(&panel);
     b->SetBounds(left, 37, width, 20);
     b->SetGroupIndex(group);
     b->OnClick = [this, name](TObject*) { clicks.push_back(name); };
-    buttons.push_back(std::move(b));
-    return *buttons.back();
+    buttons.push_back(b);
+    return *b;
   }
 
   void Click(TLMDSpeedButton& b) {
-    panel.HandleMouseDown(mbLeft, {}, b.Left() + 5, b.Top() + 5);
-    panel.HandleMouseUp(mbLeft, {}, b.Left() + 5, b.Top() + 5);
+    const TPoint p = b.ClientToScreen({5, 5});
+    sys.InjectClick(p.X, p.Y);
+    sys.RunFor(1000);  // no double clicks
   }
 
   std::string Down() const {
     std::string s;
-    for (const auto& b : buttons)
+    for (const auto* b : buttons)
       if (b->Pressed()) s += (s.empty() ? "" : ",") + b->Name();
     return s;
   }
+
+  TColor At(int x, int y) {
+    sys.ProcessMessages();
+    TBitmap shot;
+    sys.ComposeWindow(panel.Handle(), shot);
+    return PixelToColor(shot.ScanLine(y)[x]);
+  }
 };
 
-TEST(ToolButton, GroupKeepsExactlyOneDown) {
-  Strip s;
+class ToolButton : public FormsFixture {};
+
+TEST_F(ToolButton, GroupKeepsExactlyOneDown) {
+  Strip s(*sys_);
   auto& open = s.Add("Open", 6, 22, 0);
   auto& bw = s.Add("BW", 63, 27, 1);
   auto& black = s.Add("B", 90, 22, 1);
@@ -69,8 +86,8 @@ TEST(ToolButton, GroupKeepsExactlyOneDown) {
   EXPECT_EQ(s.Down(), "BW");
 }
 
-TEST(ToolButton, AllowAllUpLetsTheGroupRiseAndIsSharedByTheGroup) {
-  Strip s;
+TEST_F(ToolButton, AllowAllUpLetsTheGroupRiseAndIsSharedByTheGroup) {
+  Strip s(*sys_);
   auto& a = s.Add("A", 0, 22, 2);
   auto& b = s.Add("B", 30, 22, 2);
   auto& other = s.Add("O", 60, 22, 3);
@@ -85,8 +102,8 @@ TEST(ToolButton, AllowAllUpLetsTheGroupRiseAndIsSharedByTheGroup) {
   EXPECT_EQ(s.Down(), "A,O");  // another group index is another group
 }
 
-TEST(ToolButton, GroupsAreCountedPerParent) {
-  Strip s1, s2;
+TEST_F(ToolButton, GroupsAreCountedPerParent) {
+  Strip s1(*sys_), s2(*sys_);
   auto& a = s1.Add("A", 0, 22, 1);
   auto& b = s2.Add("B", 0, 22, 1);
   a.SetPressed(true);
@@ -95,24 +112,27 @@ TEST(ToolButton, GroupsAreCountedPerParent) {
   EXPECT_TRUE(b.Pressed());
 }
 
-TEST(ToolButton, PlainButtonClicksOnlyOnReleaseOverIt) {
-  Strip s;
+TEST_F(ToolButton, PlainButtonClicksOnlyOnReleaseOverIt) {
+  Strip s(*sys_);
   auto& open = s.Add("Open", 6, 22, 0);
   open.SetPressed(true);  // group 0 never stays down
   EXPECT_FALSE(open.Pressed());
-  open.HandleMouseDown(mbLeft, {}, 5, 5);
-  open.HandleMouseMove({ssLeft}, 40, 5);
-  open.HandleMouseUp(mbLeft, {}, 40, 5);  // released outside
-  open.HandleMouseDown(mbRight, {}, 5, 5);
-  open.HandleMouseUp(mbRight, {}, 5, 5);  // the right button
+  const TPoint in = open.ClientToScreen({5, 5}), out = open.ClientToScreen({40, 5});
+  sys_->InjectMouseMove(in.X, in.Y);
+  sys_->InjectMouseDown(in.X, in.Y);
+  sys_->InjectMouseMove(out.X, out.Y);
+  sys_->InjectMouseUp(out.X, out.Y);  // released outside
+  sys_->RunFor(1000);
+  sys_->InjectClick(in.X, in.Y, ibRight);  // the right button
+  sys_->RunFor(1000);
   EXPECT_TRUE(s.clicks.empty());
   s.Click(open);
   EXPECT_EQ(s.clicks, std::vector<std::string>{"Open"});
   EXPECT_FALSE(open.Pressed());
 }
 
-TEST(ToolButton, PaintsTheGlyphCentredAndShiftedWhenDown) {
-  Strip s;
+TEST_F(ToolButton, PaintsTheGlyphCentredAndShiftedWhenDown) {
+  Strip s(*sys_);
   s.panel.SetColor(RGB(232, 231, 232));
   auto& b = s.Add("B", 90, 22, 1);
   TBitmap glyph(18, 18);
@@ -121,11 +141,10 @@ TEST(ToolButton, PaintsTheGlyphCentredAndShiftedWhenDown) {
   glyph.Canvas()->Brush->Color = clBlack;
   glyph.Canvas()->FillRect({4, 4, 14, 14});
   b.SetGlyph(glyph);
-  b.Hint = "hint";
-  b.ShowHint = true;
+  b.SetHint("hint");
+  b.SetShowHint(true);
 
-  auto at = [&](int x, int y) { return PixelToColor(s.panel.Surface()->ScanLine(37 + y)[90 + x]); };
-  s.panel.Repaint();
+  auto at = [&](int x, int y) { return s.At(90 + x, 37 + y); };
   // Glyph at (2, 1) in a 22 x 20 button: black from 6 to 15 across, 5 to 14 down.
   EXPECT_EQ(at(6, 5), clBlack);
   EXPECT_EQ(at(15, 14), clBlack);
@@ -134,7 +153,6 @@ TEST(ToolButton, PaintsTheGlyphCentredAndShiftedWhenDown) {
   EXPECT_EQ(at(0, 0), RGB(232, 231, 232));  // flat: no frame while not pointed at
 
   b.SetPressed(true);
-  s.panel.Repaint();
   EXPECT_EQ(at(16, 15), clBlack);  // moved one pixel right and down
   EXPECT_NE(at(6, 5), clBlack);
   EXPECT_EQ(at(0, 0), ColorToRGB(clBtnShadow));  // sunken frame
