@@ -223,7 +223,6 @@ class TRichEdit : public TScrollingText {
   TRtfDocument doc_;
   TFont defAttributes_;
   TFont syncedFont_;  // the Font that DefAttributes was last taken from
-  bool defAttributesSet_ = false;
 };
 
 // Splits a text into lines at CR LF, CR or LF; a line end at the very end starts no line.
