@@ -25,6 +25,7 @@ class MemoTest : public FormsFixture {
     memo.Font()->SetName(Utf8ToCp949("굴림체"));
     memo.Font()->SetHeight(-12);
     memo.Font()->SetColor(clBlack);
+    memo.SetBorderStyle(bsNone);
     form.Show();
   }
   const TBitmap& Paint() {

@@ -36,6 +36,7 @@ class ListForm : public FormsFixture {
     list.SetBounds(1, 20, 178, 130);
     list.SetColor(clWhite);
     list.SetLeftMargin(0);
+    list.SetBorderStyle(bsNone);
     list.SetScrollBars(ssVertical);
     list.SetStyle(&style);
     list.OnJump = [this](TObject* sender, int id) {

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/forms/Frame3D.h"
 #include "platform/text/CodePage.h"
 
 // ---- styles ----
@@ -392,10 +393,11 @@ void TScrollingText::EnsureLayout() {
   const TTextStyle empty = EmptyLineStyle();
   const bool vertical = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
   barShown_ = false;
-  flow_.Layout(paragraphs_, Width() - leftMargin_, wordWrap_, empty);
-  if (vertical && flow_.Height() > Height()) {
+  const TRect in = Inner();
+  flow_.Layout(paragraphs_, in.Width() - leftMargin_, wordWrap_, empty);
+  if (vertical && flow_.Height() > in.Height()) {
     barShown_ = true;
-    flow_.Layout(paragraphs_, Width() - leftMargin_ - TVScrollBar::Width, wordWrap_, empty);
+    flow_.Layout(paragraphs_, in.Width() - leftMargin_ - TVScrollBar::Width, wordWrap_, empty);
   }
   laidOutWidth_ = Width();
   dirty_ = false;
@@ -409,7 +411,7 @@ int TScrollingText::MaxTopLine() const {
   const auto& lines = flow_.Lines();
   int h = 0;
   int i = static_cast<int>(lines.size());
-  while (i > 0 && h + lines[static_cast<std::size_t>(i - 1)].Height <= Height()) {
+  while (i > 0 && h + lines[static_cast<std::size_t>(i - 1)].Height <= Inner().Height()) {
     h += lines[static_cast<std::size_t>(i - 1)].Height;
     --i;
   }
@@ -443,8 +445,23 @@ const TTextFlow& TScrollingText::Flow() {
 
 void TScrollingText::MouseWheel(int wheelDelta) { ScrollBy(-wheelDelta * 3 / 120); }
 
+TRect TScrollingText::Inner() const {
+  TRect r = ClientRect();
+  if (borderStyle_ == bsSingle) r.Inflate(-2, -2);
+  return r;
+}
+
 TRect TScrollingText::BarRect() const {
-  return {Width() - TVScrollBar::Width, 0, Width(), Height()};
+  const TRect in = Inner();
+  return {in.Right - TVScrollBar::Width, in.Top, in.Right, in.Bottom};
+}
+
+bool TScrollingText::OnBar(int x) const { return barShown_ && x >= BarRect().Left; }
+
+void TScrollingText::SetBorderStyle(TBorderStyle b) {
+  if (b == borderStyle_) return;
+  borderStyle_ = b;
+  TextChanged();
 }
 
 void TScrollingText::Paint() {
@@ -453,17 +470,24 @@ void TScrollingText::Paint() {
   c.Brush->Style = bsSolid;
   c.Brush->Color = Color();
   c.FillRect(ClientRect());
-  const int textRight = Width() - (barShown_ ? TVScrollBar::Width : 0);
+  if (borderStyle_ == bsSingle) {  // the sunken frame of an edit box
+    TRect r = ClientRect();
+    Frame3D(c, r, clBtnShadow, clBtnHighlight, 1);
+    Frame3D(c, r, cl3DDkShadow, cl3DLight, 1);
+  }
+  const TRect in = Inner();
+  const int textRight = in.Right - (barShown_ ? TVScrollBar::Width : 0);
   {
     struct Saver {
       TCanvas& c;
       int level;
       ~Saver() { c.RestoreDC(level); }
     } saver{c, c.SaveDC()};
-    c.IntersectClipRect({0, 0, textRight, Height()});
+    c.IntersectClipRect({in.Left, in.Top, textRight, in.Bottom});
     const auto& lines = flow_.Lines();
     const auto top = static_cast<std::size_t>(bar_.Position());
-    if (top < lines.size()) flow_.Draw(c, paragraphs_, leftMargin_, 0, top, Height());
+    if (top < lines.size())
+      flow_.Draw(c, paragraphs_, in.Left + leftMargin_, in.Top, top, in.Bottom);
   }
   if (barShown_) bar_.Paint(c, BarRect());
 }
@@ -471,7 +495,11 @@ void TScrollingText::Paint() {
 bool TScrollingText::HitText(int x, int y, int& line, int& piece) {
   EnsureLayout();
   line = piece = -1;
-  if (barShown_ && x >= Width() - TVScrollBar::Width) return false;
+  if (OnBar(x)) return false;
+  const TRect in = Inner();
+  if (!in.Contains(x, y)) return false;
+  x -= in.Left;
+  y -= in.Top;
   const auto& lines = flow_.Lines();
   const auto top = static_cast<std::size_t>(bar_.Position());
   if (top >= lines.size()) return false;
@@ -483,7 +511,7 @@ bool TScrollingText::HitText(int x, int y, int& line, int& piece) {
 
 void TScrollingText::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   EnsureLayout();
-  if (barShown_ && x >= Width() - TVScrollBar::Width) {
+  if (OnBar(x)) {
     if (button == mbLeft && bar_.MouseDown(BarRect(), y)) Invalidate();
   } else {
     TextMouseDown(button, x, y);
@@ -499,7 +527,7 @@ void TScrollingText::MouseMove(TShiftState shift, int x, int y) {
 void TScrollingText::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   if (bar_.Dragging()) {
     bar_.MouseUp();
-  } else if (!(barShown_ && x >= Width() - TVScrollBar::Width)) {
+  } else if (!OnBar(x)) {
     TextMouseUp(button, x, y);
   }
   TCustomControl::MouseUp(button, shift, x, y);

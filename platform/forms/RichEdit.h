@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/forms/Controls.h"
+#include "platform/forms/Panel.h"
 #include "platform/forms/Rtf.h"
 
 struct TTextStyle {
@@ -123,6 +124,9 @@ class TScrollingText : public TCustomControl {
   void SetWordWrap(bool w);
   int LeftMargin() const { return leftMargin_; }
   void SetLeftMargin(int m);
+  // bsSingle: a sunken 2-pixel frame around the text and the scroll bar.
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle b);
 
   // Index of the line shown at the top.
   int TopLine();
@@ -157,11 +161,14 @@ class TScrollingText : public TCustomControl {
  private:
   void EnsureLayout();
   int MaxTopLine() const;
+  TRect Inner() const;  // inside the frame
   TRect BarRect() const;
+  bool OnBar(int x) const;
 
   TScrollStyle scrollBars_ = ssNone;
   bool wordWrap_ = true;
   int leftMargin_ = 1;
+  TBorderStyle borderStyle_ = bsSingle;
   bool dirty_ = true;
   bool barShown_ = false;
   int laidOutWidth_ = -1;

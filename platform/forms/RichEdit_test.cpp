@@ -47,6 +47,7 @@ class RichEditTest : public FormsFixture {
     edit.Font()->SetHeight(-12);
     edit.Font()->SetColor(kGrey);
     edit.SetScrollBars(ssVertical);
+    edit.SetBorderStyle(bsNone);
     form.Show();
   }
   const TBitmap& Paint() {
@@ -111,6 +112,20 @@ TEST_F(RichEditTest, DefaultAttributesSizeAppliesToPlainTextOnly) {
   edit.DefAttributes().SetSize(9);
   EXPECT_EQ(edit.Flow().Lines()[0].TextHeight, rtf);
   EXPECT_GT(rtf, small);
+}
+
+TEST_F(RichEditTest, SingleBorderFramesAndInsetsTheText) {
+  Make(120, 60);
+  edit.Lines().SetText("WWW");
+  const TRect noBorder = InkBounds(Paint(), kGrey, {0, 0, 120, 60});
+  edit.SetBorderStyle(bsSingle);
+  const TBitmap& s = Paint();
+  EXPECT_EQ(At(s, 0, 0), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(At(s, 1, 1), ColorToRGB(cl3DDkShadow));
+  EXPECT_EQ(At(s, 119, 59), ColorToRGB(clBtnHighlight));
+  const TRect framed = InkBounds(s, kGrey, {0, 0, 120, 60});
+  EXPECT_EQ(framed.Left, noBorder.Left + 2);
+  EXPECT_EQ(framed.Top, noBorder.Top + 2);
 }
 
 TEST_F(RichEditTest, PlainTextPaintsInTheFontColour) {
