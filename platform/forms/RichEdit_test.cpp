@@ -128,6 +128,25 @@ TEST_F(RichEditTest, SingleBorderFramesAndInsetsTheText) {
   EXPECT_EQ(framed.Top, noBorder.Top + 2);
 }
 
+TEST_F(RichEditTest, BadRtfShowsWhatCanBeRead) {
+  Make(173, 100);
+  std::string deep = "{\\rtf1 ok";
+  for (int i = 0; i < 3000; ++i) deep += "{\\b";
+  const std::string samples[] = {
+      "{\\rtf1 ok{\\fs999999999999 \\'b0",    // huge size, cut in a character
+      "{\\rtf1 ok}}}}{{{",                        // unbalanced braces
+      "{\\rtf1 ok\\u",                           // cut in an escape
+      "{\\rtf1 ok\\bin999999999999",             // binary data longer than the text
+      deep,
+  };
+  for (const auto& rtf : samples) {
+    edit.Lines().LoadFromString(rtf);
+    ASSERT_GE(edit.Lines().Count(), 1) << rtf.substr(0, 40);
+    EXPECT_EQ(edit.Lines()[0].substr(0, 2), "ok") << rtf.substr(0, 40);
+    EXPECT_FALSE(InkBounds(Paint(), kGrey, {0, 0, 173, 100}).IsEmpty()) << rtf.substr(0, 40);
+  }
+}
+
 TEST_F(RichEditTest, PlainTextPaintsInTheFontColour) {
   Make();
   edit.Lines().LoadFromString("plain {\\b text}");  // not RTF: shown as it stands
