@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/forms/Frame3D.h"
+#include "platform/windows/WindowSystem.h"
 #include "platform/text/CodePage.h"
 
 // ---- styles ----
@@ -254,19 +255,30 @@ TVScrollBar::TPart TVScrollBar::HitTest(const TRect& bar, int y) const {
   return spThumb;
 }
 
-bool TVScrollBar::MouseDown(const TRect& bar, int y) {
-  switch (HitTest(bar, y)) {
+bool TVScrollBar::Step(TPart part) {
+  switch (part) {
     case spUpArrow: return SetPosition(position_ - 1);
     case spDownArrow: return SetPosition(position_ + 1);
     case spPageUp: return SetPosition(position_ - page_);
     case spPageDown: return SetPosition(position_ + page_);
-    case spThumb:
-      dragging_ = true;
-      dragOffset_ = y - ThumbRect(bar).Top;
-      return false;
-    case spNone: return false;
+    default: return false;
   }
-  return false;
+}
+
+bool TVScrollBar::MouseDown(const TRect& bar, int y) {
+  const TPart part = HitTest(bar, y);
+  if (part == spThumb) {
+    dragging_ = true;
+    dragOffset_ = y - ThumbRect(bar).Top;
+    return false;
+  }
+  held_ = part;
+  return Step(part);
+}
+
+bool TVScrollBar::Repeat(const TRect& bar, int y) {
+  if (held_ == spNone || HitTest(bar, y) != held_) return false;
+  return Step(held_);
 }
 
 bool TVScrollBar::MouseMove(const TRect& bar, int y) {
@@ -509,10 +521,44 @@ bool TScrollingText::HitText(int x, int y, int& line, int& piece) {
   return true;
 }
 
+namespace {
+constexpr std::uintptr_t kRepeatTimer = 1;
+constexpr std::uint32_t kRepeatDelay = 400;  // ms before a held arrow repeats
+constexpr std::uint32_t kRepeatRate = 50;
+}  // namespace
+
+void TScrollingText::StopRepeat() {
+  bar_.MouseUp();
+  if (HandleAllocated()) TWindowSystem::Current().KillTimer(Handle(), kRepeatTimer);
+}
+
+void TScrollingText::CancelMode() {
+  StopRepeat();
+  TCustomControl::CancelMode();
+}
+
+void TScrollingText::WndProc(TMessage& m) {
+  if (m.Msg == WM_TIMER && m.WParam == kRepeatTimer) {
+    if (bar_.Held() == TVScrollBar::spNone) {
+      StopRepeat();
+      return;
+    }
+    TWindowSystem::Current().SetTimer(Handle(), kRepeatTimer, kRepeatRate);
+    if (bar_.Repeat(BarRect(), lastBarY_)) Invalidate();
+    return;
+  }
+  TCustomControl::WndProc(m);
+}
+
 void TScrollingText::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   EnsureLayout();
   if (OnBar(x)) {
-    if (button == mbLeft && bar_.MouseDown(BarRect(), y)) Invalidate();
+    if (button == mbLeft) {
+      lastBarY_ = y;
+      if (bar_.MouseDown(BarRect(), y)) Invalidate();
+      if (bar_.Held() != TVScrollBar::spNone && HandleAllocated())
+        TWindowSystem::Current().SetTimer(Handle(), kRepeatTimer, kRepeatDelay);
+    }
   } else {
     TextMouseDown(button, x, y);
   }
@@ -520,13 +566,14 @@ void TScrollingText::MouseDown(TMouseButton button, TShiftState shift, int x, in
 }
 
 void TScrollingText::MouseMove(TShiftState shift, int x, int y) {
+  lastBarY_ = y;
   if (bar_.Dragging() && bar_.MouseMove(BarRect(), y)) Invalidate();
   TCustomControl::MouseMove(shift, x, y);
 }
 
 void TScrollingText::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  if (bar_.Dragging()) {
-    bar_.MouseUp();
+  if (bar_.Dragging() || bar_.Held() != TVScrollBar::spNone) {
+    StopRepeat();
   } else if (!OnBar(x)) {
     TextMouseUp(button, x, y);
   }

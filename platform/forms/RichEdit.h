@@ -96,9 +96,16 @@ class TVScrollBar {
   TRect ThumbRect(const TRect& bar) const;
   void Paint(TCanvas& c, const TRect& bar) const;
   // Mouse on the bar (y in the bar's coordinates); true when the position changed.
+  // A press on an arrow or the track is remembered for Repeat.
   bool MouseDown(const TRect& bar, int y);
+  // The held press acts again while the pointer stays on its part; true when moved.
+  bool Repeat(const TRect& bar, int y);
+  TPart Held() const { return held_; }
   bool MouseMove(const TRect& bar, int y);
-  void MouseUp() { dragging_ = false; }
+  void MouseUp() {
+    dragging_ = false;
+    held_ = spNone;
+  }
   bool Dragging() const { return dragging_; }
 
  private:
@@ -107,6 +114,8 @@ class TVScrollBar {
   int position_ = 0;
   bool dragging_ = false;
   int dragOffset_ = 0;
+  TPart held_ = spNone;
+  bool Step(TPart part);
 };
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -150,6 +159,8 @@ class TScrollingText : public TCustomControl {
   void Paint() override;
   void BoundsChanged(bool moved, bool resized) override;
   void KeyDown(std::uint16_t& key, TShiftState shift) override;
+  void WndProc(TMessage& m) override;
+  void CancelMode() override;
   bool WantsKey(unsigned key) const override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
@@ -164,6 +175,8 @@ class TScrollingText : public TCustomControl {
   TRect Inner() const;  // inside the frame
   TRect BarRect() const;
   bool OnBar(int x) const;
+  void StopRepeat();
+  int lastBarY_ = 0;
 
   TScrollStyle scrollBars_ = ssNone;
   bool wordWrap_ = true;

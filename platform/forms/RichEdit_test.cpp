@@ -272,6 +272,22 @@ TEST_F(RichEditTest, ScrollsByBarArrowsTrackThumbAndWheel) {
   EXPECT_GE(ink.Bottom, 80 - h - 2);
   EXPECT_LE(ink.Right, 104);
 
+  // A held arrow repeats after a pause, and stops where the pointer leaves it.
+  edit.SetTopLine(0);
+  const TPoint down = edit.ClientToScreen({112, 75});
+  sys_->InjectMouseMove(down.X, down.Y);
+  sys_->InjectMouseDown(down.X, down.Y);
+  sys_->RunFor(300);
+  EXPECT_EQ(edit.TopLine(), 1);  // the press itself
+  sys_->RunFor(200);  // repeats at 400, 450 and 500 ms
+  EXPECT_EQ(edit.TopLine(), 4);
+  sys_->InjectMouseMove(down.X, down.Y - 40);  // off the arrow, still held
+  sys_->RunFor(500);
+  EXPECT_EQ(edit.TopLine(), 4);
+  sys_->InjectMouseUp(down.X, down.Y - 40);
+  sys_->RunFor(500);
+  EXPECT_EQ(edit.TopLine(), 4);
+
   // With the focus the keys scroll.
   edit.SetFocus();
   auto press = [&](std::initializer_list<unsigned> keys) {
