@@ -118,6 +118,7 @@ class TVScrollBar {
   bool Step(TPart part);
 };
 
+// Only a vertical bar is ever drawn (ssVertical, ssBoth): the boxes wrap their text.
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 // A read-only box showing a text flow, scrolled by lines. With the focus, the arrow keys,
@@ -151,7 +152,7 @@ class TScrollingText : public TCustomControl {
  protected:
   virtual std::vector<TFlowParagraph> BuildFlow() = 0;
   virtual TTextStyle EmptyLineStyle();
-  // A click on the text (not on the scroll bar): the line and piece under it (-1: none).
+  // Presses and releases on the text (not on the scroll bar), in client coordinates.
   virtual void TextMouseDown(TMouseButton, int, int) {}
   virtual void TextMouseUp(TMouseButton, int, int) {}
   // The text changed: lay it out again before the next use.
@@ -167,7 +168,6 @@ class TScrollingText : public TCustomControl {
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   // The line and piece under a point of the box; false when none.
   bool HitText(int x, int y, int& line, int& piece);
-  const std::vector<TFlowParagraph>& Paragraphs() { EnsureLayout(); return paragraphs_; }
 
  private:
   void EnsureLayout();
