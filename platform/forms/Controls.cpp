@@ -106,7 +106,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     if (auto* w = dynamic_cast<TWinControl*>(this)) w->Realign();
     if (!alive) return;
     // A size set by the control's own OnResize takes effect without a second OnResize.
-    if (!resizing_) {
+    if (!resizing_ && !(ComponentState() & csLoading)) {
       resizing_ = true;
       Resize();
       if (!alive) return;
@@ -274,7 +274,7 @@ void TControl::MouseMessage(TMessage& m) {
   TAliveGuard alive(this);
   std::uint32_t msg = m.Msg;
   const bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
-  if (dbl && !(style_ & csDoubleClicks)) msg -= 1;  // a plain press for controls without double clicks
+  if (dbl && !(style_ & csDoubleClicks)) msg -= 2;  // a plain press for controls without double clicks
   switch (msg) {
     case WM_MOUSEMOVE:
       MouseMove(shift, x, y);

@@ -126,6 +126,8 @@ class TForm : public TCustomForm {
   std::string ClassName() const override { return "TForm"; }
   // Closing hides the form.
   void Close() { Hide(); }
+  // Showing the form also puts the focus inside it.
+  void SetVisible(bool v) override;
 };
 
 // A form that lives inside a host's window (SetParentWindow with the host's HWND). It is
