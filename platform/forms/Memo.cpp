@@ -1,5 +1,7 @@
 #include "platform/forms/Memo.h"
 
+#include "platform/forms/FormReader.h"
+
 TPlusMemoU::TPlusMemoU(TComponent* AOwner) : TScrollingText(AOwner) {
   lines_.OnChange = [this](TObject*) { LinesChanged(); };
 }
@@ -33,4 +35,20 @@ std::vector<TFlowParagraph> TPlusMemoU::BuildFlow() {
     out.push_back(std::move(p));
   }
   return out;
+}
+
+void RegisterPlusMemo(TClassRegistry& reg) {
+  RegisterScrollingText(reg);
+  reg.Register("TPlusMemoU", "TScrollingText", [](TComponent* o) -> TComponent* { return new TPlusMemoU(o); });
+  for (const char* flag : {"ReadOnly", "DisplayOnly"}) {
+    const std::string what = flag;
+    reg.Property("TPlusMemoU", flag, [what](TComponent&, const TFormValue& v, TFormReader& r) {
+      if (!r.AsBool(v)) r.Fail(v, "the memo is always " + what);
+    });
+  }
+  reg.Property("TPlusMemoU", "Lines.Strings", [](TComponent& c, const TFormValue& v, TFormReader& r) {
+    auto& m = dynamic_cast<TPlusMemoU&>(c);
+    m.Lines().Clear();
+    for (const std::string& s : r.AsStrings(v)) m.Lines().Add(s);
+  });
 }

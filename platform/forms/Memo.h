@@ -8,6 +8,10 @@
 
 #include "platform/forms/RichEdit.h"
 
+// The class as form resources name it (with TScrollingText's properties): ReadOnly and
+// DisplayOnly (True only), Lines.Strings.
+void RegisterPlusMemo(TClassRegistry& reg);
+
 class TPlusMemoU : public TScrollingText {
  public:
   explicit TPlusMemoU(TComponent* AOwner);

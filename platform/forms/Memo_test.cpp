@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/forms/FormReader.h"
 #include "platform/forms/FormsTestSupport.h"
 #include "platform/text/CodePage.h"
 
@@ -99,6 +100,26 @@ TEST_F(MemoTest, VerticalScrollBarOnlyWhenAskedAndNeeded) {
   memo.Lines().Add("one");
   EXPECT_EQ(memo.TopLine(), 0);
   EXPECT_FALSE(memo.ScrollBarShown());
+}
+
+TEST_F(MemoTest, FormTextSetsTheMemo) {
+  TClassRegistry classes(&StandardClasses());
+  RegisterPlusMemo(classes);
+  TForm f(nullptr);
+  TPlusMemoU* m = nullptr;
+  TFormBindings b;
+  b.Field("QTitleM", m);
+  TFormReader reader(f, b, classes, "TEST", nullptr);
+  reader.Read(
+      "object F: TF\n  object QTitleM: TPlusMemoU\n    BorderStyle = bsNone\n    ScrollBars = ssVertical\n"
+      "    DisplayOnly = True\n    ReadOnly = True\n    Lines.Strings = ('x')\n  end\nend\n");
+  EXPECT_EQ(m->ScrollBars(), ssVertical);
+  EXPECT_EQ(m->Text(), "x\r\n");
+  TForm g(nullptr);
+  TFormBindings none;
+  TFormReader bad(g, none, classes, "TEST", nullptr);
+  EXPECT_THROW(bad.Read("object F: TF\n  object M: TPlusMemoU\n    DisplayOnly = False\n  end\nend\n"),
+               EFormReadError);
 }
 
 }  // namespace

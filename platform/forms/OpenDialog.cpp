@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/forms/FormReader.h"
 #include "platform/text/CodePage.h"
 #include "platform/windows/WindowSystem.h"
 
@@ -433,4 +434,22 @@ bool TOpenDialog::Execute() {
   FileName = Utf8ToCp949(*s.Chosen);
   files_ = {FileName};
   return true;
+}
+
+void RegisterOpenDialog(TClassRegistry& reg) {
+  using V = const TFormValue&;
+  using R = TFormReader&;
+  reg.Register("TOpenDialog", "TComponent", [](TComponent* o) -> TComponent* { return new TOpenDialog(o); });
+  auto text = [&reg](const char* name, std::string TOpenDialog::*field) {
+    reg.Property("TOpenDialog", name, [field](TComponent& c, V v, R r) {
+      dynamic_cast<TOpenDialog&>(c).*field = r.AsString(v);
+    });
+  };
+  text("Filter", &TOpenDialog::Filter);
+  text("InitialDir", &TOpenDialog::InitialDir);
+  text("FileName", &TOpenDialog::FileName);
+  text("Title", &TOpenDialog::Title);
+  reg.Property("TOpenDialog", "FilterIndex", [](TComponent& c, V v, R r) {
+    dynamic_cast<TOpenDialog&>(c).FilterIndex = r.AsInt(v);
+  });
 }

@@ -80,6 +80,10 @@ class TFileChooserList {
   int rows_ = 1;
 };
 
+// The class as form resources name it: Filter, FilterIndex, InitialDir, FileName, Title.
+class TClassRegistry;
+void RegisterOpenDialog(TClassRegistry& reg);
+
 class TOpenDialog : public TComponent {
  public:
   explicit TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/FormReader.h"
 #include "platform/text/CodePage.h"
 #include "platform/windows/WindowsTestSupport.h"
 
@@ -190,6 +191,23 @@ TEST(OpenDialog, ListKeepsTheSelectionInView) {
   EXPECT_EQ(l.Entries()[0].Name, "..");
   EXPECT_FALSE(l.Key('A'));
   fs::remove_all(dir);
+}
+
+TEST_F(OpenDialogTest, FormTextSetsTheDialog) {
+  TClassRegistry classes(&StandardClasses());
+  RegisterOpenDialog(classes);
+  TForm f(nullptr);
+  TOpenDialog* d = nullptr;
+  TFormBindings b;
+  b.Field("openD", d);
+  TFormReader reader(f, b, classes, "TEST", nullptr);
+  reader.Read("object F: TF\n  object openD: TOpenDialog\n    Filter = 'Gibo files (*.ngf)|*.NGF'\n"
+              "    FilterIndex = 1\n    Title = 'T'\n    InitialDir = '" + dir.string() + "'\n  end\nend\n");
+  TOpenDialog::SetResponder(&script);
+  script.Choose("a.ngf");
+  ASSERT_TRUE(d->Execute());
+  EXPECT_EQ(script.Dialogs()[0].Files, (std::vector<std::string>{"a.NGF", "b.ngf", "C.Ngf"}));
+  EXPECT_EQ(script.Dialogs()[0].Title, "T");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/forms/FormReader.h"
+
 TRichView::TRichView(TComponent* AOwner) : TScrollingText(AOwner) {
   SetLeftMargin(5);
   SetColor(clWindow);
@@ -106,4 +108,60 @@ void TRichView::TextMouseUp(TMouseButton button, int x, int y) {
   for (int i = 0; i < pressed; ++i)
     if (IsJump(items_[static_cast<std::size_t>(i)].StyleNo)) ++id;
   if (OnJump) OnJump(this, id);
+}
+
+void RegisterRichView(TClassRegistry& reg) {
+  using V = const TFormValue&;
+  using R = TFormReader&;
+  RegisterScrollingText(reg);
+  auto items = [](V v, R r, std::size_t fields) -> const std::vector<TFormValue>& {
+    if (v.Type != TFormValue::List) r.Fail(v, "a list of styles expected");
+    for (const TFormValue& item : v.Items)
+      if (item.Type != TFormValue::List || item.Items.size() != fields)
+        r.Fail(item, "a style needs " + std::to_string(fields) + " values in parentheses");
+    return v.Items;
+  };
+  reg.Register("TRVStyle", "TComponent", [](TComponent* o) -> TComponent* { return new TRVStyle(o); });
+  reg.Property("TRVStyle", "TextStyles", [items](TComponent& c, V v, R r) {
+    std::vector<TFontInfo> styles;
+    for (const TFormValue& s : items(v, r, 6)) {
+      TFontInfo f;
+      f.StyleName = r.AsString(s.Items[0]);
+      f.FontName = r.AsString(s.Items[1]);
+      f.Size = r.AsInt(s.Items[2]);
+      f.Style = static_cast<TFontStyles>(
+          r.AsSet(s.Items[3], {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}));
+      f.Color = r.AsColor(s.Items[4]);
+      f.Jump = r.AsBool(s.Items[5]);
+      f.Unicode = true;
+      styles.push_back(std::move(f));
+    }
+    dynamic_cast<TRVStyle&>(c).TextStyles = std::move(styles);
+  });
+  reg.Property("TRVStyle", "ParaStyles", [items](TComponent& c, V v, R r) {
+    std::vector<TParaInfo> styles;
+    for (const TFormValue& s : items(v, r, 3)) {
+      TParaInfo p;
+      p.StyleName = r.AsString(s.Items[0]);
+      p.Alignment = static_cast<TRVAlignment>(r.AsEnum(s.Items[1], {"rvaLeft", "rvaCenter", "rvaRight"}));
+      p.LineSpacing = r.AsInt(s.Items[2]);
+      if (p.LineSpacing < 1) r.Fail(s.Items[2], "line spacing must be positive");
+      styles.push_back(std::move(p));
+    }
+    dynamic_cast<TRVStyle&>(c).ParaStyles = std::move(styles);
+  });
+
+  reg.Register("TRichView", "TScrollingText", [](TComponent* o) -> TComponent* { return new TRichView(o); });
+  reg.Property("TRichView", "Style", [](TComponent& c, V v, R r) {
+    TFormValue copy = v;
+    auto* view = &dynamic_cast<TRichView&>(c);
+    r.Defer([view, copy, &r] {
+      auto* s = dynamic_cast<TRVStyle*>(r.Component(copy));
+      if (!s) r.Fail(copy, "Style must be a TRVStyle");
+      view->SetStyle(s);
+    });
+  });
+  reg.Property("TRichView", "OnJump", [](TComponent& c, V v, R r) {
+    dynamic_cast<TRichView&>(c).OnJump = r.Handler<TJumpEvent>(v, "OnJump");
+  });
 }

@@ -39,6 +39,14 @@ class TRVStyle : public TComponent {
 
 using TJumpEvent = std::function<void(TObject* Sender, int id)>;
 
+// The classes as form resources name them. TRVStyle:
+//   TextStyles = (('Normal text' 'Arial' 9 [fsBold] clBlue False) ...)
+//     each: name, face, size in points, font styles, colour, jump;
+//   ParaStyles = (('Paragraph Style' rvaLeft 130) ...)
+//     each: name, alignment (rvaLeft, rvaCenter, rvaRight), line spacing in per cent.
+// TRichView (with TScrollingText's properties): Style (a TRVStyle of the form), OnJump.
+void RegisterRichView(TClassRegistry& reg);
+
 class TRichView : public TScrollingText {
  public:
   explicit TRichView(TComponent* AOwner);

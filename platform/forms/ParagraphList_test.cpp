@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/FormReader.h"
 #include "platform/forms/FormsTestSupport.h"
 #include "platform/text/CodePage.h"
 
@@ -173,6 +174,82 @@ TEST_F(ListForm, ClearEmptiesTheList) {
   EXPECT_EQ(list.LineCount(), 0);
   Click({20, 30});
   EXPECT_TRUE(jumps.empty());
+}
+
+class ListFromText : public FormsFixture {
+ protected:
+  TClassRegistry classes{&StandardClasses()};
+  ListFromText() { RegisterRichView(classes); }
+};
+
+TEST_F(ListFromText, StyleSheetAndJumpHandlerComeFromTheFormText) {
+  TForm form(nullptr);
+  TRichView* memo = nullptr;
+  TRVStyle* style = nullptr;
+  std::vector<int> jumps;
+  TFormBindings b;
+  b.Field("SeqMemo", memo);
+  b.Field("RVStyle1", style);
+  b.Handler("SeqMemoJump", TJumpEvent([&](TObject*, int id) { jumps.push_back(id); }));
+  TFormReader reader(form, b, classes, "TEST", nullptr);
+  reader.Read(Utf8ToCp949(
+      "object F: TF\n"
+      "  Width = 200\n  Height = 160\n"
+      "  object SeqMemo: TRichView\n"
+      "    Left = 1\n    Top = 20\n    Width = 178\n    Height = 130\n"
+      "    Color = clWhite\n    BorderStyle = bsNone\n    LeftMargin = 0\n"
+      "    Style = RVStyle1\n"  // named before it is made
+      "    OnJump = SeqMemoJump\n"
+      "  end\n"
+      "  object RVStyle1: TRVStyle\n"
+      "    TextStyles = (\n"
+      "      ('Normal text' '굴림체' 9 [] clWindowText False)\n"
+      "      ('SeqNoClick' '굴림체' 9 [] $00656565 True)\n"
+      "      ('SeqClick' '굴림체' 9 [fsBold] clRed True))\n"
+      "    ParaStyles = (('Paragraph Style' rvaLeft 130) ('Centered' rvaCenter 130))\n"
+      "  end\n"
+      "end\n"));
+  ASSERT_EQ(memo->Style(), style);
+  ASSERT_EQ(style->TextStyles.size(), 3u);
+  EXPECT_EQ(style->TextStyles[1].Color, RGB(101, 101, 101));
+  EXPECT_TRUE(style->TextStyles[2].Jump);
+  EXPECT_EQ(style->TextStyles[2].Style, fsBold);
+  EXPECT_EQ(Cp949ToUtf8(style->TextStyles[0].FontName), "굴림체");
+  EXPECT_EQ(style->ParaStyles[1].Alignment, rvaCenter);
+  EXPECT_EQ(memo->LeftMargin(), 0);
+
+  memo->AddParagraph("one", 1, 0, 1);
+  memo->AddParagraph("two", 2, 0, 2);
+  memo->Format();
+  form.Show();
+  sys_->ProcessMessages();
+  const auto& l = memo->Flow().Lines()[1];
+  ClickAt(*memo, l.Pieces.front().X + 3, l.Top + l.TextHeight / 2);
+  EXPECT_EQ(jumps, std::vector<int>{1});
+}
+
+TEST_F(ListFromText, BadStyleSheetsAreClearErrors) {
+  const struct {
+    const char* Body;
+    const char* Message;
+  } cases[] = {
+      {"  object S: TRVStyle\n    TextStyles = (('a' 'b' 9 [] clRed))\n  end\n", "a style needs 6 values"},
+      {"  object S: TRVStyle\n    ParaStyles = (('a' rvaMiddle 100))\n  end\n", "rvaMiddle"},
+      {"  object S: TRVStyle\n    ParaStyles = (('a' rvaLeft 0))\n  end\n", "line spacing must be positive"},
+      {"  object V: TRichView\n    Style = V\n  end\n", "Style must be a TRVStyle"},
+      {"  object V: TRichView\n    OnJump = Nobody\n  end\n", "unknown handler 'Nobody'"},
+  };
+  for (const auto& c : cases) {
+    TForm form(nullptr);
+    TFormBindings b;
+    TFormReader reader(form, b, classes, "TEST", nullptr);
+    try {
+      reader.Read(std::string("object F: TF\n") + c.Body + "end\n");
+      ADD_FAILURE() << c.Body;
+    } catch (const EFormReadError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

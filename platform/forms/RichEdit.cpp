@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/forms/FormReader.h"
 #include "platform/forms/Frame3D.h"
 #include "platform/windows/WindowSystem.h"
 #include "platform/text/CodePage.h"
@@ -681,4 +682,46 @@ std::vector<TFlowParagraph> TRichEdit::BuildFlow() {
     out.push_back(std::move(fp));
   }
   return out;
+}
+
+// ---- form resources ----
+
+namespace {
+
+template <class C, class F>
+void Prop(TClassRegistry& reg, const char* cls, const char* name, F f) {
+  reg.Property(cls, name, [f](TComponent& c, const TFormValue& v, TFormReader& r) {
+    f(dynamic_cast<C&>(c), v, r);
+  });
+}
+
+}  // namespace
+
+void RegisterScrollingText(TClassRegistry& reg) {
+  using V = const TFormValue&;
+  using R = TFormReader&;
+  reg.Register("TScrollingText", "TCustomControl", nullptr);
+  const char* K = "TScrollingText";
+  Prop<TScrollingText>(reg, K, "ScrollBars", [](TScrollingText& t, V v, R r) {
+    t.SetScrollBars(static_cast<TScrollStyle>(r.AsEnum(v, {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"})));
+  });
+  Prop<TScrollingText>(reg, K, "WordWrap", [](TScrollingText& t, V v, R r) { t.SetWordWrap(r.AsBool(v)); });
+  Prop<TScrollingText>(reg, K, "BorderStyle", [](TScrollingText& t, V v, R r) {
+    t.SetBorderStyle(static_cast<TBorderStyle>(r.AsEnum(v, {"bsNone", "bsSingle"})));
+  });
+  Prop<TScrollingText>(reg, K, "LeftMargin", [](TScrollingText& t, V v, R r) { t.SetLeftMargin(r.AsInt(v)); });
+}
+
+void RegisterRichEdit(TClassRegistry& reg) {
+  using V = const TFormValue&;
+  using R = TFormReader&;
+  RegisterScrollingText(reg);
+  reg.Register("TRichEdit", "TScrollingText", [](TComponent* o) -> TComponent* { return new TRichEdit(o); });
+  Prop<TRichEdit>(reg, "TRichEdit", "ReadOnly", [](TRichEdit&, V v, R r) {
+    if (!r.AsBool(v)) r.Fail(v, "the rich edit is read-only");
+  });
+  Prop<TRichEdit>(reg, "TRichEdit", "Lines.Strings", [](TRichEdit& e, V v, R r) {
+    e.Lines().Clear();
+    for (const std::string& s : r.AsStrings(v)) e.Lines().Add(s);
+  });
 }

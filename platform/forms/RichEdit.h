@@ -247,3 +247,9 @@ class TRichEdit : public TScrollingText {
 
 // Splits a text into lines at CR LF, CR or LF; a line end at the very end starts no line.
 std::vector<std::string> SplitLines(std::string_view text);
+
+// The classes as form resources name them. TScrollingText (no instances): ScrollBars,
+// WordWrap, BorderStyle, LeftMargin. TRichEdit: ReadOnly (True only), Lines.Strings.
+class TClassRegistry;
+void RegisterScrollingText(TClassRegistry& reg);
+void RegisterRichEdit(TClassRegistry& reg);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/forms/FormReader.h"
 #include "platform/forms/FormsTestSupport.h"
 #include "platform/text/CodePage.h"
 
@@ -303,6 +304,28 @@ TEST_F(RichEditTest, ScrollsByBarArrowsTrackThumbAndWheel) {
   EXPECT_EQ(edit.TopLine(), 2 + (30 - maxTop));
   press({VK_END, VK_UP});
   EXPECT_EQ(edit.TopLine(), maxTop - 1);
+}
+
+TEST_F(RichEditTest, FormTextSetsTheBoxAndRefusesAnEditableOne) {
+  TClassRegistry classes(&StandardClasses());
+  RegisterRichEdit(classes);
+  TForm f(nullptr);
+  TRichEdit* e = nullptr;
+  TFormBindings b;
+  b.Field("CommentM", e);
+  TFormReader reader(f, b, classes, "TEST", nullptr);
+  reader.Read(
+      "object F: TF\n  object CommentM: TRichEdit\n    BorderStyle = bsNone\n    ReadOnly = True\n"
+      "    ScrollBars = ssVertical\n    Lines.Strings = ('a' 'b')\n  end\nend\n");
+  EXPECT_EQ(e->ScrollBars(), ssVertical);
+  EXPECT_EQ(e->BorderStyle(), bsNone);
+  EXPECT_EQ(e->Text(), "a\r\nb\r\n");
+
+  TForm g(nullptr);
+  TFormBindings none;
+  TFormReader bad(g, none, classes, "TEST", nullptr);
+  EXPECT_THROW(bad.Read("object F: TF\n  object E: TRichEdit\n    ReadOnly = False\n  end\nend\n"),
+               EFormReadError);
 }
 
 }  // namespace

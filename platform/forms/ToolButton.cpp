@@ -1,5 +1,8 @@
 #include "platform/forms/ToolButton.h"
 
+#include "platform/forms/FormReader.h"
+#include "platform/forms/Picture.h"
+
 TLMDSpeedButton::TLMDSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
   SetBounds(0, 0, 25, 25);
   glyph_.Transparent = true;
@@ -119,4 +122,31 @@ void TLMDSpeedButton::Paint() {
     c.Draw((r.Width() - glyph_.Width()) / 2 + shift, (r.Height() - glyph_.Height()) / 2 + shift,
            &glyph_);
   }
+}
+
+void RegisterSpeedButton(TClassRegistry& reg) {
+  using V = const TFormValue&;
+  using R = TFormReader&;
+  auto prop = [&reg](const char* name, std::function<void(TLMDSpeedButton&, V, R)> f) {
+    reg.Property("TLMDSpeedButton", name, [f](TComponent& c, V v, R r) { f(dynamic_cast<TLMDSpeedButton&>(c), v, r); });
+  };
+  reg.Register("TLMDSpeedButton", "TGraphicControl",
+               [](TComponent* o) -> TComponent* { return new TLMDSpeedButton(o); });
+  prop("Glyph.Resource", [](TLMDSpeedButton& b, V v, R r) {
+    const std::string& name = r.AsString(v);
+    HRSRC res = FindResource(r.Module(), name, RT_BITMAP);
+    if (!res) r.Fail(v, "no bitmap resource '" + name + "'");
+    TPicture p;
+    p.LoadFromBytes(ResourceBytes(res));
+    b.SetGlyph(*p.Bitmap());
+  });
+  prop("GroupIndex", [](TLMDSpeedButton& b, V v, R r) { b.SetGroupIndex(r.AsInt(v)); });
+  prop("AllowAllUp", [](TLMDSpeedButton& b, V v, R r) { b.SetAllowAllUp(r.AsBool(v)); });
+  // The group is complete only once every button exists.
+  for (const char* name : {"Pressed", "Down"})
+    prop(name, [](TLMDSpeedButton& b, V v, R r) {
+      const bool on = r.AsBool(v);
+      r.Defer([&b, on] { b.SetPressed(on); });
+    });
+  prop("CtlXP", [](TLMDSpeedButton& b, V v, R r) { b.CtlXP = r.AsBool(v); });
 }

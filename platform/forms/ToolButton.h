@@ -9,6 +9,11 @@
 
 #include "platform/forms/Controls.h"
 
+// The class as form resources name it: Glyph.Resource (a picture resource of the form's
+// module), GroupIndex, AllowAllUp, Pressed (also as Down), CtlXP.
+class TClassRegistry;
+void RegisterSpeedButton(TClassRegistry& reg);
+
 class TLMDSpeedButton : public TGraphicControl {
  public:
   explicit TLMDSpeedButton(TComponent* AOwner);

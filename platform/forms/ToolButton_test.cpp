@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/FormReader.h"
 #include "platform/forms/FormsTestSupport.h"
 
 namespace {
@@ -157,6 +158,33 @@ TEST_F(ToolButton, PaintsTheGlyphCentredAndShiftedWhenDown) {
   EXPECT_NE(at(6, 5), clBlack);
   EXPECT_EQ(at(0, 0), ColorToRGB(clBtnShadow));  // sunken frame
   EXPECT_EQ(at(21, 19), ColorToRGB(clBtnHighlight));
+}
+
+TEST_F(ToolButton, FormTextSetsTheGroupAfterEveryButtonExists) {
+  TClassRegistry classes(&StandardClasses());
+  RegisterSpeedButton(classes);
+  TForm form(nullptr);
+  TLMDSpeedButton *bw = nullptr, *black = nullptr;
+  TFormBindings b;
+  b.Field("BWBtn", bw);
+  b.Field("BBtn", black);
+  TFormReader reader(form, b, classes, "TEST", nullptr);
+  reader.Read(
+      "object F: TF\n"
+      "  object BWBtn: TLMDSpeedButton\n    GroupIndex = 1\n    Down = True\n"
+      "    Hint = 'alternate'\n    ShowHint = True\n    ParentShowHint = False\n    CtlXP = False\n  end\n"
+      "  object BBtn: TLMDSpeedButton\n    GroupIndex = 1\n  end\n"
+      "end\n");
+  EXPECT_TRUE(bw->Pressed());
+  EXPECT_FALSE(black->Pressed());
+  EXPECT_FALSE(bw->CtlXP);
+  EXPECT_EQ(bw->Hint(), "alternate");
+
+  TForm other(nullptr);
+  TFormBindings none;
+  TFormReader bad(other, none, classes, "TEST", nullptr);
+  EXPECT_THROW(bad.Read("object F: TF\n  object X: TLMDSpeedButton\n    Glyph.Resource = 'none'\n  end\nend\n"),
+               EFormReadError);
 }
 
 }  // namespace
