@@ -152,6 +152,12 @@ TEST_F(ToolButton, PaintsTheGlyphCentredAndShiftedWhenDown) {
   EXPECT_EQ(at(16, 15), RGB(232, 231, 232));
   EXPECT_EQ(at(3, 2), RGB(232, 231, 232));  // the fuchsia frame of the glyph is transparent
   EXPECT_EQ(at(0, 0), RGB(232, 231, 232));  // flat: no frame while not pointed at
+  const TPoint over = b.ClientToScreen({10, 10});
+  sys_->InjectMouseMove(over.X, over.Y);
+  EXPECT_EQ(at(0, 0), ColorToRGB(clBtnHighlight));  // raised while pointed at
+  EXPECT_EQ(at(21, 19), ColorToRGB(clBtnShadow));
+  sys_->InjectMouseMove(over.X, over.Y + 100);
+  EXPECT_EQ(at(0, 0), RGB(232, 231, 232));
 
   b.SetPressed(true);
   EXPECT_EQ(at(16, 15), clBlack);  // moved one pixel right and down
