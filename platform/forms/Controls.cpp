@@ -885,10 +885,51 @@ void TWinControl::PaintWindow(TCanvas& canvas) {
 }
 
 void TWinControl::EraseBackground(TCanvas& canvas, const TRect& r) {
+  if (&canvas != windowCanvas_.get()) {
+    FillSolid(canvas, r, Color());
+    return;
+  }
+  // On the window itself the parts under opaque child windows are left out: the children
+  // cover them on the screen.
+  std::vector<TRect> parts{r};
+  for (TWinControl* w : wins_) {
+    if (!w->Visible() || !(w->ControlStyle() & csOpaque)) continue;
+    const TRect c = w->BoundsRect();
+    std::vector<TRect> next;
+    for (const TRect& p : parts) {
+      const TRect in = IntersectRect(p, c);
+      if (in.IsEmpty()) {
+        next.push_back(p);
+        continue;
+      }
+      if (p.Top < in.Top) next.push_back(Rect(p.Left, p.Top, p.Right, in.Top));
+      if (in.Bottom < p.Bottom) next.push_back(Rect(p.Left, in.Bottom, p.Right, p.Bottom));
+      if (p.Left < in.Left) next.push_back(Rect(p.Left, in.Top, in.Left, in.Bottom));
+      if (in.Right < p.Right) next.push_back(Rect(in.Right, in.Top, p.Right, in.Bottom));
+    }
+    parts.swap(next);
+    if (parts.empty()) return;
+  }
+  for (const TRect& p : parts) FillSolid(canvas, p, Color());
+}
+
+void TWinControl::FillSolid(TCanvas& canvas, const TRect& r, TColor color) {
+  TBitmap* surface = canvas.Surface();
+  if (&canvas == windowCanvas_.get() && surface) {
+    // The window's canvas has no device area of its own: logical + origin is the pixel.
+    const TPoint o = canvas.ViewportOrg();
+    TRect d = IntersectRect(r, canvas.ClipRect());
+    d.Offset(o.X, o.Y);
+    d = IntersectRect(d, Rect(0, 0, surface->Width(), surface->Height()));
+    if (d.IsEmpty()) return;
+    const TPixel px = ColorToPixel(ColorToRGB(color));
+    for (int y = d.Top; y < d.Bottom; ++y) std::fill_n(surface->ScanLine(y) + d.Left, d.Width(), px);
+    return;
+  }
   TBrush saved;
   saved.Assign(*canvas.Brush);
   canvas.Brush->Style = bsSolid;
-  canvas.Brush->Color = Color();
+  canvas.Brush->Color = color;
   canvas.Brush->Bitmap = nullptr;
   canvas.FillRect(r);
   canvas.Brush->Assign(saved);
