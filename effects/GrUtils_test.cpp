@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "effects/EffBmp.h"
 #include "effects/EffectsTestSupport.h"
 #include "platform/forms/PaintBox.h"
 
@@ -130,6 +131,23 @@ TEST(PaintParentImage, ParentThenVisibleLowerOverlappingSiblingsOnly) {
   EXPECT_EQ(c.Brush->Color, clGreen);
   c.FillRect(Rect(0, 0, 6, 4));
   EXPECT_EQ(At(image, 5, 3), clGreen);
+}
+
+TEST(PaintParentImage, BlendOverTheParentsImage) {
+  // A see-through face: the image under the control, averaged with white.
+  Scene s;
+  TBitmap image = Filled(6, 4, clGray);
+  PaintParentImage(*s.target, *image.Canvas());
+  TEffectBmp face(image);
+  face.BlendColor(clWhite);
+  face.Draw(*image.Canvas(), 0, 0);
+  const TLegend blended{{clWhite, '.'}, {RGB(127, 127, 127), '#'}, {RGB(255, 127, 127), 'r'}};
+  EXPECT_EQ(MapOf(image, blended), (TPixelMap{
+                                       "rrr...",
+                                       "rrr...",
+                                       "rrr...",
+                                       "..#...",
+                                   }));
 }
 
 TEST(PaintParentImage, AWindowedControlGetsEveryOverlappingGraphicSibling) {
