@@ -99,10 +99,13 @@ void TEffectBmp::Draw(TCanvas& DC, int X, int Y) const {
       dst[x] = 0xFF000000u | (static_cast<TPixel>(row[3 * x + 2]) << 16) |
                (static_cast<TPixel>(row[3 * x + 1]) << 8) | row[3 * x];
   }
-  const TCopyMode mode = DC.CopyMode;
+  struct KeepMode {
+    TCanvas& c;
+    TCopyMode mode;
+    ~KeepMode() { c.CopyMode = mode; }
+  } keep{DC, DC.CopyMode};
   DC.CopyMode = cmSrcCopy;
   DC.Draw(X, Y, &out);
-  DC.CopyMode = mode;
 }
 
 void TEffectBmp::BlendColor(TColor Color) {

@@ -75,3 +75,7 @@ void TImageButton::CancelMode() {
   TImage::CancelMode();
   if (enabled_ && state_ == 1) ShowState(0, pictureUp_);
 }
+
+void TImageButton::Paint() {
+  paintGuard_.Run(this, [this] { TImage::Paint(); });
+}

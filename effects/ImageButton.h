@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "effects/GrUtils.h"
 #include "platform/forms/Image.h"
 #include "platform/forms/Picture.h"
 
@@ -45,6 +46,7 @@ class TImageButton : public TImage {
 
  protected:
   void CancelMode() override;
+  void Paint() override;
 
  private:
   void Swap(std::uint32_t msg);
@@ -56,4 +58,5 @@ class TImageButton : public TImage {
   TPicture pictureDown_;
   TPicture pictureOver_;
   TPicture pictureUp_;
+  TPaintGuard paintGuard_;
 };

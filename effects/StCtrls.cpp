@@ -179,9 +179,14 @@ void TepStatusProgressPanel::DrawProgress() {
 
   TCanvas& c = *Canvas();
   const int at = frameKind_ == fkNone ? 0 : frameOffset_ + 1;
-  const TCopyMode mode = c.CopyMode;
-  c.CopyMode = cmSrcCopy;
-  c.Draw(at, at, &b);
-  c.CopyMode = mode;
+  {
+    struct KeepMode {
+      TCanvas& c;
+      TCopyMode mode;
+      ~KeepMode() { c.CopyMode = mode; }
+    } keep{c, c.CopyMode};
+    c.CopyMode = cmSrcCopy;
+    c.Draw(at, at, &b);
+  }
   if (TWindowSystem::Running()) WindowSystem().MarkScreenDirty();
 }
