@@ -29,10 +29,7 @@ void TButton::Paint() {
     Frame3D(c, r, clBtnHighlight, cl3DDkShadow, 1);
     Frame3D(c, r, cl3DLight, clBtnShadow, 1);
   }
-  c.Brush->Style = bsSolid;
-  c.Brush->Color = Color();
-  c.Brush->Bitmap = nullptr;
-  c.FillRect(r);
+  FillSolid(c, r, Color());
   c.Font->Assign(*Font());
   if (!Enabled()) c.Font->SetColor(clGrayText);
   c.Brush->Style = bsClear;

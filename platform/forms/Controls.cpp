@@ -106,7 +106,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     if (auto* w = dynamic_cast<TWinControl*>(this)) w->Realign();
     if (!alive) return;
     // A size set by the control's own OnResize takes effect without a second OnResize.
-    if (!resizing_) {
+    if (!resizing_ && !(ComponentState() & csLoading)) {
       resizing_ = true;
       Resize();
       if (!alive) return;
@@ -274,7 +274,7 @@ void TControl::MouseMessage(TMessage& m) {
   TAliveGuard alive(this);
   std::uint32_t msg = m.Msg;
   const bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
-  if (dbl && !(style_ & csDoubleClicks)) msg -= 1;  // a plain press for controls without double clicks
+  if (dbl && !(style_ & csDoubleClicks)) msg -= 2;  // a plain press for controls without double clicks
   switch (msg) {
     case WM_MOUSEMOVE:
       MouseMove(shift, x, y);
@@ -802,6 +802,10 @@ void TWinControl::WndProc(TMessage& m) {
         if (b != BoundsRect()) TControl::SetBounds(b.Left, b.Top, b.Width(), b.Height());
       }
       return;
+    case WM_ENABLE:
+      // Someone else (a host) enabled or disabled the window: the control follows.
+      if ((m.WParam != 0) != Enabled()) TControl::SetEnabled(m.WParam != 0);
+      return;
     case CM_FOCUSCHANGED:
     case CM_DIALOGKEY:
     case CM_DIALOGCHAR:
@@ -885,10 +889,51 @@ void TWinControl::PaintWindow(TCanvas& canvas) {
 }
 
 void TWinControl::EraseBackground(TCanvas& canvas, const TRect& r) {
+  if (&canvas != windowCanvas_.get()) {
+    FillSolid(canvas, r, Color());
+    return;
+  }
+  // On the window itself the parts under opaque child windows are left out: the children
+  // cover them on the screen.
+  std::vector<TRect> parts{r};
+  for (TWinControl* w : wins_) {
+    if (!w->Visible() || !(w->ControlStyle() & csOpaque)) continue;
+    const TRect c = w->BoundsRect();
+    std::vector<TRect> next;
+    for (const TRect& p : parts) {
+      const TRect in = IntersectRect(p, c);
+      if (in.IsEmpty()) {
+        next.push_back(p);
+        continue;
+      }
+      if (p.Top < in.Top) next.push_back(Rect(p.Left, p.Top, p.Right, in.Top));
+      if (in.Bottom < p.Bottom) next.push_back(Rect(p.Left, in.Bottom, p.Right, p.Bottom));
+      if (p.Left < in.Left) next.push_back(Rect(p.Left, in.Top, in.Left, in.Bottom));
+      if (in.Right < p.Right) next.push_back(Rect(in.Right, in.Top, p.Right, in.Bottom));
+    }
+    parts.swap(next);
+    if (parts.empty()) return;
+  }
+  for (const TRect& p : parts) FillSolid(canvas, p, Color());
+}
+
+void TWinControl::FillSolid(TCanvas& canvas, const TRect& r, TColor color) {
+  TBitmap* surface = canvas.Surface();
+  if (&canvas == windowCanvas_.get() && surface) {
+    // The window's canvas has no device area of its own: logical + origin is the pixel.
+    const TPoint o = canvas.ViewportOrg();
+    TRect d = IntersectRect(r, canvas.ClipRect());
+    d.Offset(o.X, o.Y);
+    d = IntersectRect(d, Rect(0, 0, surface->Width(), surface->Height()));
+    if (d.IsEmpty()) return;
+    const TPixel px = ColorToPixel(ColorToRGB(color));
+    for (int y = d.Top; y < d.Bottom; ++y) std::fill_n(surface->ScanLine(y) + d.Left, d.Width(), px);
+    return;
+  }
   TBrush saved;
   saved.Assign(*canvas.Brush);
   canvas.Brush->Style = bsSolid;
-  canvas.Brush->Color = Color();
+  canvas.Brush->Color = color;
   canvas.Brush->Bitmap = nullptr;
   canvas.FillRect(r);
   canvas.Brush->Assign(saved);

@@ -359,6 +359,9 @@ class TWinControl : public TControl {
   virtual void AlignControls(TRect r);
   // Background of the window in Color; not for csOpaque controls.
   virtual void EraseBackground(TCanvas& canvas, const TRect& r);
+  // Fills r (logical, within the canvas's clip) with a solid colour: straight into the
+  // pixels on the window's own canvas, through the canvas elsewhere. Leaves the brush.
+  void FillSolid(TCanvas& canvas, const TRect& r, TColor color);
   // The control's own drawing on the window's canvas (TCustomControl).
   virtual void PaintOwn(TCanvas& canvas) { (void)canvas; }
   void PaintTo(TCanvas& canvas) override { PaintWindow(canvas); }

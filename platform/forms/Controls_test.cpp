@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/forms/FormsTestSupport.h"
+#include "platform/forms/Frame3D.h"
 #include "platform/forms/PaintBox.h"
 
 TEST(Component, OwnerFreesWhatItOwnsAndForgetsWhatLeaves) {
@@ -250,4 +251,119 @@ TEST(Controls, ParentGoingFirstLeavesChildrenDetached) {
   EXPECT_EQ(box.Parent(), nullptr);
   box.Repaint();  // draws on its own picture again
   EXPECT_EQ(box.Surface()->Width(), 105);
+}
+
+TEST_F(ControlsOnWindows, DoubleClicksGoToControlsThatTakeThemAndArePlainPressesElsewhere) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 100, 100);
+  TPaintBox box(&form);  // takes double clicks
+  box.SetParent(&form);
+  box.SetBounds(0, 0, 50, 50);
+  struct NoDouble : TPaintBox {
+    explicit NoDouble(TComponent* o) : TPaintBox(o) { SetControlStyle(ControlStyle() & ~csDoubleClicks); }
+  } plain(&form);
+  plain.SetParent(&form);
+  plain.SetBounds(50, 0, 50, 50);
+  form.Show();
+  std::vector<std::string> log;
+  for (TControl* c : std::initializer_list<TControl*>{&box, &plain}) {
+    const std::string n = c == &box ? "box" : "plain";
+    c->OnClick = [&log, n](TObject*) { log.push_back(n + " click"); };
+    c->OnDblClick = [&log, n](TObject*) { log.push_back(n + " dbl"); };
+    c->OnMouseDown = [&log, n](TObject*, TMouseButton, TShiftState s, int, int) {
+      log.push_back(n + (s.Contains(ssDouble) ? " down2" : " down"));
+    };
+  }
+  ClickAt(form, 10, 10);
+  ClickAt(form, 10, 10);
+  ClickAt(form, 60, 10);
+  ClickAt(form, 60, 10);
+  EXPECT_EQ(log, (std::vector<std::string>{"box down", "box click", "box dbl", "box down2", "plain down",
+                                           "plain click", "plain down", "plain click"}));
+}
+
+TEST(Frame3DDrawing, RingsTakeTheTopColourLeftAndTopAndTheBottomColourElsewhere) {
+  TBitmap b(6, 5);
+  TCanvas& c = *b.Canvas();
+  c.Brush->Color = clWhite;
+  c.FillRect(Rect(0, 0, 6, 5));
+  TRect r = Rect(0, 0, 6, 5);
+  Frame3D(c, r, clRed, clBlue, 1);
+  EXPECT_EQ(r, Rect(1, 1, 5, 4));
+  Frame3D(c, r, clLime, clBlack, 1);
+  std::string map;
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      TColor p = c.GetPixel(x, y);
+      map += p == clRed ? 'R' : p == clBlue ? 'B' : p == clLime ? 'g' : p == clBlack ? 'k' : '.';
+    }
+    map += '\n';
+  }
+  EXPECT_EQ(map,
+            "RRRRRB\n"
+            "RgggkB\n"  // inner ring: top row lime to Right - 1, its top-right corner black
+            "Rg..kB\n"
+            "RkkkkB\n"
+            "BBBBBB\n");
+}
+
+TEST(Controls, ParentColourAndFontReachTheChildrenThatFollowTheirParent) {
+  struct Spy : TPaintBox {
+    std::vector<std::uint32_t> seen;
+    using TPaintBox::TPaintBox;
+    void WndProc(TMessage& m) override {
+      if (m.Msg >= CM_BASE) seen.push_back(m.Msg);
+      TPaintBox::WndProc(m);
+    }
+  };
+  TWinControl parent(nullptr);
+  Spy follower(nullptr), own(nullptr);
+  follower.SetParentColor(true);
+  own.SetColor(clRed);  // its own colour: no longer the parent's
+  own.Font()->SetHeight(-20);  // likewise its font
+  for (Spy* s : {&follower, &own}) s->SetParent(&parent);
+  follower.seen.clear();
+  own.seen.clear();
+
+  parent.SetColor(clGreen);
+  parent.Font()->SetHeight(-15);
+  EXPECT_EQ(follower.Color(), clGreen);
+  EXPECT_EQ(follower.Font()->Height(), -15);
+  EXPECT_EQ(own.Color(), clRed);
+  EXPECT_EQ(own.Font()->Height(), -20);
+  EXPECT_TRUE(follower.ParentFont());
+  EXPECT_FALSE(own.ParentFont());
+  EXPECT_EQ(follower.seen, (std::vector<std::uint32_t>{CM_PARENTCOLORCHANGED, CM_COLORCHANGED,
+                                                       CM_PARENTFONTCHANGED, CM_FONTCHANGED}));
+  EXPECT_EQ(own.seen, (std::vector<std::uint32_t>{CM_PARENTCOLORCHANGED, CM_PARENTFONTCHANGED}));
+
+  // The control's own notices.
+  own.seen.clear();
+  own.SetCaption("x");
+  own.SetEnabled(false);
+  own.SetShowHint(true);
+  own.SetCursor(crHandPoint);
+  EXPECT_EQ(own.seen, (std::vector<std::uint32_t>{CM_TEXTCHANGED, CM_ENABLEDCHANGED, CM_SHOWHINTCHANGED,
+                                                  CM_CURSORCHANGED}));
+  // Broadcast stops at the first child that answers.
+  struct Answer : TPaintBox {
+    using TPaintBox::TPaintBox;
+    int asked = 0;
+    void WndProc(TMessage& m) override {
+      if (m.Msg == CM_DIALOGKEY) {
+        ++asked;
+        m.Result = 1;
+        return;
+      }
+      TPaintBox::WndProc(m);
+    }
+  } first(nullptr), second(nullptr);
+  first.SetParent(&parent);
+  second.SetParent(&parent);
+  TMessage m{CM_DIALOGKEY, VK_RETURN, 0, 0};
+  parent.Broadcast(m);
+  EXPECT_EQ(m.Result, 1);
+  EXPECT_EQ(first.asked, 1);
+  EXPECT_EQ(second.asked, 0);
+  for (TControl* c : std::initializer_list<TControl*>{&follower, &own, &first, &second}) c->SetParent(nullptr);
 }

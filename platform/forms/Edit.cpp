@@ -126,10 +126,7 @@ void TEdit::Paint() {
   TRect r = ClientRect();
   Frame3D(c, r, clBtnShadow, clBtnHighlight, 1);
   Frame3D(c, r, cl3DDkShadow, cl3DLight, 1);
-  c.Brush->Style = bsSolid;
-  c.Brush->Color = Enabled() ? Color() : clBtnFace;
-  c.Brush->Bitmap = nullptr;
-  c.FillRect(r);
+  FillSolid(c, r, Enabled() ? Color() : clBtnFace);
   c.Font->Assign(*Font());
   const int th = c.TextHeight("W");
   const int y = r.Top + (r.Height() - th) / 2;

@@ -214,6 +214,12 @@ void TCustomForm::Loaded() {
 
 TForm::TForm(TComponent* AOwner) : TCustomForm(AOwner) { SetVisible(false); }
 
+void TForm::SetVisible(bool v) {
+  TAliveGuard alive(this);
+  TCustomForm::SetVisible(v);
+  if (alive && v && Visible()) FocusInside();
+}
+
 TActiveForm::TActiveForm(TComponent* AOwner) : TCustomForm(AOwner) {}
 
 // ---- TApplication ----

@@ -3,23 +3,23 @@
 #include <cctype>
 
 void Frame3D(TCanvas& canvas, TRect& r, TColor topColor, TColor bottomColor, int width) {
-  TPen saved;
-  saved.Assign(*canvas.Pen);
-  canvas.Pen->Width = 1;
-  canvas.Pen->Style = psSolid;
-  canvas.Pen->Mode = pmCopy;
+  // Each edge is a one-pixel rectangle: the same pixels as the two polylines of a ring
+  // (the top-right and bottom-left corners belong to the bottom colour).
+  TBrush saved;
+  saved.Assign(*canvas.Brush);
+  canvas.Brush->Style = bsSolid;
+  canvas.Brush->Bitmap = nullptr;
   for (int i = 0; i < width && !r.IsEmpty(); ++i) {
     const int l = r.Left, t = r.Top, rt = r.Right - 1, b = r.Bottom - 1;
-    canvas.Pen->Color = topColor;
-    canvas.MoveTo(l, b);
-    canvas.LineTo(l, t);
-    canvas.LineTo(rt, t);
-    canvas.Pen->Color = bottomColor;
-    canvas.LineTo(rt, b);
-    canvas.LineTo(l - 1, b);
+    canvas.Brush->Color = topColor;
+    canvas.FillRect(Rect(l, t, l + 1, b));
+    canvas.FillRect(Rect(l, t, rt, t + 1));
+    canvas.Brush->Color = bottomColor;
+    canvas.FillRect(Rect(rt, t, rt + 1, b + 1));
+    canvas.FillRect(Rect(l, b, rt + 1, b + 1));
     r.Inflate(-1, -1);
   }
-  canvas.Pen->Assign(saved);
+  canvas.Brush->Assign(saved);
 }
 
 bool IsAccel(char ch, const std::string& caption) {

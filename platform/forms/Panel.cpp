@@ -79,10 +79,7 @@ void TPanel::Paint() {
     BevelColors(bevelInner_, top, bottom);
     Frame3D(c, r, top, bottom, bevelWidth_);
   }
-  c.Brush->Style = bsSolid;
-  c.Brush->Color = Color();
-  c.Brush->Bitmap = nullptr;
-  c.FillRect(r);
+  FillSolid(c, r, Color());
   if (Caption().empty()) return;
   c.Font->Assign(*Font());
   c.Brush->Style = bsClear;

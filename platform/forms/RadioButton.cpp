@@ -64,10 +64,8 @@ void TRadioButton::WndProc(TMessage& m) {
 void TRadioButton::Paint() {
   TCanvas& c = *Canvas();
   const TRect all = ClientRect();
+  FillSolid(c, all, Color());
   c.Brush->Style = bsSolid;
-  c.Brush->Color = Color();
-  c.Brush->Bitmap = nullptr;
-  c.FillRect(all);
   const int d = 13;
   const int cy = (Height() - d) / 2;
   const int cx = alignment_ == taRightJustify ? 0 : Width() - d;
