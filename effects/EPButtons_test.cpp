@@ -95,7 +95,8 @@ TEST_F(SpeedTest, MouseStateTable) {
          Release(*b, 5, 5, ibRight);
        },
        bsUp, true, false, {"down right", "up right"}},
-      // Any release ends a left hold: the left release then clicks nothing.
+      // Any release ends a left hold (inside, it clicks): the left release then does nothing
+      // more than its event.
       {"right release ends a hold",
        [&] {
          Press(*b, 5, 5);
@@ -105,7 +106,7 @@ TEST_F(SpeedTest, MouseStateTable) {
          sys_->InjectMouseUp(s.X, s.Y, ibLeft);
          sys_->ProcessMessages();
        },
-       bsUp, true, false, {"down left", "down right", "up right", "up left"}},
+       bsUp, true, false, {"down left", "down right", "up right", "click", "up left"}},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.Name);
@@ -500,7 +501,8 @@ TEST_F(FocusTest, APressWhereTheFocusIsRefusedIsDropped) {
   keeper->OnExit = [keeper](TObject*) { keeper->SetFocus(); };
   log_.clear();
   Click(*a, 5, 5);
-  EXPECT_TRUE(log_.empty());
+  // No press: the release over the button reports itself and clicks nothing.
+  EXPECT_EQ(log_, Log{"up left"});
   EXPECT_FALSE(a->Pressed());
   EXPECT_FALSE(a->HasFocus());
   EXPECT_TRUE(keeper->Focused());

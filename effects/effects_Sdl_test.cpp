@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "effects/SampleForm.h"
+#include "platform/sound/Sound.h"
 #include "platform/windows/SdlDriver.h"
 #include "platform/windows/WindowSystem.h"
 
