@@ -1,0 +1,3 @@
+#include "effects/MediaLib.h"
+
+TepBitmap::TepBitmap(TComponent* AOwner) : TComponent(AOwner) {}
