@@ -22,9 +22,10 @@
 
 #include "platform/forms/Controls.h"
 
-// The frame of an active form.
-enum TxActiveFormBorderStyle { afbNone = 0, afbSingle = 1, afbSunken = 2, afbRaised = 3 };
-enum TxPrintScale { poNone = 0, poProportional = 1, poPrintToFit = 2 };
+// The frame of an active form and the print scale: 32-bit values at the host boundary,
+// where any number may arrive (the setter refuses the unknown ones).
+enum TxActiveFormBorderStyle : std::int32_t { afbNone = 0, afbSingle = 1, afbSunken = 2, afbRaised = 3 };
+enum TxPrintScale : std::int32_t { poNone = 0, poProportional = 1, poPrintToFit = 2 };
 
 class TCustomForm : public TCustomControl {
  public:
