@@ -509,6 +509,20 @@ TEST_F(FocusTest, APressWhereTheFocusIsRefusedIsDropped) {
   EXPECT_TRUE(keeper->Focused());
 }
 
+TEST_F(FocusTest, ACommandWhileTheButtonTakesTheFocusIsDropped) {
+  auto* a = Make(20, 20);
+  auto* before = Make(80, 20);
+  before->SetFocus();
+  before->OnExit = [a](TObject*) {
+    EXPECT_TRUE(a->Focusing());
+    a->Perform(CN_COMMAND, 0);
+  };
+  log_.clear();
+  Click(*a, 5, 5);
+  EXPECT_FALSE(a->Focusing());
+  EXPECT_EQ(log_, (Log{"down left", "up left", "click"}));
+}
+
 TEST_F(FocusTest, APressEndsWithoutAClickWhenTheFocusOrTheCaptureGoes) {
   auto* a = Make(20, 20);
   auto* other = Make(80, 20);
