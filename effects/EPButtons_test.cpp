@@ -632,11 +632,22 @@ TEST_F(FocusTest, APressMovesTheGlyphOnePixelWhenThereIsAFrame) {
     b->SetFrameWidth(static_cast<TSmType>(frame));
     b->SetGlyph(glyph);
     // Centred with no caption: the glyph's corner at (10 - 2, 6 - 1).
+    b->SetInnerColor(kBlue);
+    b->SetOuterColor(kBlack);
     MoveTo(*b, 15, 2);
+    if (frame) {  // raised: light top and left, dark bottom and right and their corners
+      EXPECT_EQ(Shown(*b, 0, 0), kBlue);
+      EXPECT_EQ(Shown(*b, 19, 0), kBlack);
+      EXPECT_EQ(Shown(*b, 0, 11), kBlack);
+    }
     EXPECT_EQ(Shown(*b, 8, 5), kRed);
     EXPECT_EQ(Shown(*b, 8, 7), kWhite);  // the key shows the face
     EXPECT_EQ(Shown(*b, 12, 6), kWhite);
     Press(*b, 15, 2);
+    if (frame) {  // sunken
+      EXPECT_EQ(Shown(*b, 0, 0), kBlack);
+      EXPECT_EQ(Shown(*b, 19, 11), kBlue);
+    }
     const int d = frame > 0 ? 1 : 0;
     EXPECT_EQ(Shown(*b, 8 + d, 5 + d), kRed);
     EXPECT_EQ(Shown(*b, 11 + d, 7 + d), kRed);
@@ -645,6 +656,87 @@ TEST_F(FocusTest, APressMovesTheGlyphOnePixelWhenThereIsAFrame) {
       EXPECT_EQ(Shown(*b, 8, 5), kWhite);
     }
     Release(*b, 15, 2);
+    delete b;
+  }
+}
+
+// The ink of one colour within a control: its bounding box in control pixels.
+TRect InkBox(const std::function<TColor(int, int)>& at, int w, int h, TColor ink) {
+  TRect box = Rect(w, h, -1, -1);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (at(x, y) == ink) {
+        box.Left = std::min(box.Left, x);
+        box.Top = std::min(box.Top, y);
+        box.Right = std::max(box.Right, x + 1);
+        box.Bottom = std::max(box.Bottom, y + 1);
+      }
+  return box;
+}
+
+TEST_F(FocusTest, GlyphAndCaptionStandWhereTheLayoutPutsThem) {
+  // An 8 x 8 red glyph (key: its black bottom-left pixel) and a black "W" on white, 2 pixels
+  // apart, 5 pixels from the edge the glyph is laid towards.
+  TBitmap glyph(8, 8);
+  glyph.Canvas()->Brush->Color = kRed;
+  glyph.Canvas()->FillRect(Rect(0, 0, 8, 8));
+  glyph.Canvas()->Pixels(0, 7) = kBlack;
+  struct Case {
+    TLayout Layout;
+    TRect Glyph;  // where the red lies
+    // The caption's ink: beyond this edge of the glyph, by the spacing plus at most 2 pixels
+    // of the letter's own side bearing.
+    char Side;
+  };
+  const Case cases[] = {
+      {blGlyphLeft, Rect(5, 16, 13, 24), 'R'},
+      {blGlyphRight, Rect(47, 16, 55, 24), 'L'},
+      {blGlyphTop, Rect(26, 5, 34, 13), 'B'},
+      {blGlyphBottom, Rect(26, 27, 34, 35), 'T'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Layout));
+    auto* b = Make(20, 20, 60, 40);
+    b->SetColor(kWhite);
+    b->Font()->SetColor(kBlack);
+    b->SetFrameWidth(0);
+    b->SetShowFocus(false);
+    b->SetCaption("W");
+    b->SetGlyph(glyph);
+    b->SetSpacing(2);
+    b->SetMargin(5);
+    b->SetLayout(c.Layout);
+    Away();
+    TBitmap shot;
+    sys_->ComposeWindow(b->Handle(), shot);
+    auto at = [&](int x, int y) { return PixelToColor(shot.ScanLine(y)[x]); };
+    EXPECT_EQ(InkBox(at, 60, 40, kRed), c.Glyph);
+    EXPECT_EQ(at(c.Glyph.Left, c.Glyph.Bottom - 1), kWhite);  // the key shows the face
+    TRect ink = InkBox(at, 60, 40, kBlack);
+    ASSERT_LT(ink.Left, ink.Right) << "no caption drawn";
+    switch (c.Side) {
+      case 'R':
+        EXPECT_GE(ink.Left, c.Glyph.Right + 2);
+        EXPECT_LE(ink.Left, c.Glyph.Right + 4);
+        break;
+      case 'L':
+        EXPECT_LE(ink.Right, c.Glyph.Left - 2);
+        EXPECT_GE(ink.Right, c.Glyph.Left - 4);
+        break;
+      case 'B':
+        EXPECT_GE(ink.Top, c.Glyph.Bottom + 2);
+        EXPECT_LE(ink.Top, c.Glyph.Bottom + 6);
+        break;
+      default:
+        EXPECT_LE(ink.Bottom, c.Glyph.Top - 2);
+        EXPECT_GE(ink.Bottom, c.Glyph.Top - 6);
+        break;
+    }
+    // The caption is centred across the other axis.
+    if (c.Side == 'R' || c.Side == 'L')
+      EXPECT_LE(std::abs((ink.Top + ink.Bottom) - 40), 3);
+    else
+      EXPECT_LE(std::abs((ink.Left + ink.Right) - 60), 2);
     delete b;
   }
 }
