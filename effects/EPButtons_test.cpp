@@ -291,6 +291,92 @@ TEST_F(SpeedTest, AFlatButtonIsFramedOnlyUnderThePointer) {
   EXPECT_EQ(Shown(*b, 0, 0), kWhite);
 }
 
+TEST_F(SpeedTest, TheGlyphFrameFollowsTheLook) {
+  // Frames 1..4: red, green, blue, white, each keyed on its black bottom-left pixel.
+  TBitmap strip(16, 3);
+  const TColor colours[] = {kRed, RGB(0, 255, 0), kBlue, kWhite};
+  for (int f = 0; f < 4; ++f) {
+    strip.Canvas()->Brush->Color = colours[f];
+    strip.Canvas()->FillRect(Rect(f * 4, 0, f * 4 + 4, 3));
+    strip.Canvas()->Pixels(f * 4, 2) = kBlack;
+  }
+  auto* b = Make(form_.get(), 10, 10, 20, 11);
+  b->SetGlyph(strip);
+  b->SetNumGlyphs(4);
+  b->SetMargin(0);
+  b->SetSpacing(0);
+  // Margin 0, no frame: the glyph at (0, 4) up, (1, 5) pressed or down.
+  Away();
+  EXPECT_EQ(Shown(*b, 1, 4), kRed);
+  MoveTo(*b, 10, 5);
+  EXPECT_EQ(Shown(*b, 1, 4), RGB(0, 255, 0));
+  Press(*b, 10, 5);
+  EXPECT_EQ(Shown(*b, 1, 4), kBlue);  // FrameWidth 0: no shift
+  Release(*b, 10, 5);
+  b->SetGroupIndex(1);
+  b->SetDown(true);
+  Away();
+  EXPECT_EQ(Shown(*b, 1, 4), kBlue);  // down: frame 3 also unhovered
+  b->SetFrameWidth(1);
+  EXPECT_EQ(Shown(*b, 2, 5), kBlue);  // with a frame the look moves one pixel
+  b->SetEnabled(false);
+  EXPECT_EQ(b->ButtonState(), bsDisabled);
+  EXPECT_EQ(Shown(*b, 1, 4), kWhite);
+  b->SetEnabled(true);
+  EXPECT_EQ(b->ButtonState(), bsExclusive);
+}
+
+TEST_F(SpeedTest, GradientFacesAloneAndOverTheParent) {
+  form_->SetColor(kBlack);
+  auto* plain = Make(form_.get(), 10, 10, 9, 6);
+  plain->SetColor(kWhite);
+  plain->SetGradColor(RGB(200, 100, 50));
+  plain->SetGradKind(gdLeft);
+  plain->SetGradEffect(true);
+  auto* over = Make(form_.get(), 10, 30, 9, 6);
+  over->SetColor(kWhite);
+  over->SetGradColor(RGB(200, 100, 50));
+  over->SetGradKind(gdLeft);
+  over->SetGradEffect(true);
+  over->SetMiddleTransparent(true);
+  over->SetTransparent(true);
+  over->SetActiveGradColor(RGB(0, 0, 200));
+  Away();
+  // The gradient's own column gets the pure colour; the far one keeps the face. Over the
+  // parent, the coloured face is averaged with the black below.
+  EXPECT_EQ(Shown(*plain, 0, 3), RGB(200, 100, 50));
+  EXPECT_EQ(Shown(*over, 0, 3), RGB(100, 50, 25));
+  EXPECT_EQ(Shown(*over, 8, 3), RGB(127, 127, 127));
+  MoveTo(*over, 4, 3);  // hovered: the active colour
+  EXPECT_EQ(Shown(*over, 0, 3), RGB(0, 0, 100));
+}
+
+TEST_F(SpeedTest, ADisabledButtonKeepsHoverAndAFlatOneResyncs) {
+  auto* b = Make(form_.get(), 10, 10);
+  MoveTo(*b, 5, 5);
+  b->SetEnabled(false);
+  Away();
+  EXPECT_TRUE(b->Hover());  // the leave came while disabled
+  b->SetEnabled(true);
+  EXPECT_TRUE(b->Hover());
+  MoveTo(*b, 5, 5);
+  Away();
+  EXPECT_FALSE(b->Hover());
+
+  auto* f = Make(form_.get(), 60, 10);
+  f->SetFlat(true);
+  MoveTo(*f, 5, 5);
+  f->SetEnabled(false);
+  Away();
+  EXPECT_TRUE(f->Hover());
+  f->SetEnabled(true);  // looks where the pointer really is
+  EXPECT_FALSE(f->Hover());
+  f->SetMargin(-2);
+  EXPECT_EQ(f->Margin(), -1);
+  f->SetNumGlyphs(0);
+  EXPECT_EQ(f->NumGlyphs(), 1);
+}
+
 TEST_F(SpeedTest, SoundsOnEnterAndOnClick) {
   auto* b = Make(form_.get(), 10, 10);
   auto* click = new TepWavePlayer(form_.get());
