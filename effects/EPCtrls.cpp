@@ -1,5 +1,7 @@
 #include "effects/EPCtrls.h"
 
+#include "platform/forms/FormReader.h"
+
 TepImagePanel::TepImagePanel(TComponent* AOwner) : TPanel(AOwner) {
   SetBounds(Left(), Top(), 100, 100);
 }
@@ -85,4 +87,27 @@ void TepImagePanel::PaintPanel() {
   const unsigned align = Alignment() == taLeftJustify ? DT_LEFT : Alignment() == taRightJustify ? DT_RIGHT : DT_CENTER;
   c.DrawText(Caption(), r, align | DT_VCENTER | DT_EXPANDTABS);
   c.Brush->Style = bsSolid;
+}
+
+void RegisterEPCtrls(TClassRegistry& Classes) {
+  using V = const TFormValue&;
+  using R = TFormReader&;
+  const char* k = "TepImagePanel";
+  Classes.Register(k, "TPanel", [](TComponent* owner) -> TComponent* { return new TepImagePanel(owner); });
+  Classes.Property(k, "BevelInnerColor", [](TComponent& c, V v, R r) {
+    dynamic_cast<TepImagePanel&>(c).SetBevelInnerColor(r.AsColor(v));
+  });
+  Classes.Property(k, "BevelOuterColor", [](TComponent& c, V v, R r) {
+    dynamic_cast<TepImagePanel&>(c).SetBevelOuterColor(r.AsColor(v));
+  });
+  Classes.Property(k, "Wallpaper", [](TComponent& c, V v, R r) {
+    // The holder may come later in the text: bound once every component exists.
+    auto* panel = &dynamic_cast<TepImagePanel&>(c);
+    TFormValue name = v;
+    r.Defer(v, [panel, name, &r] {
+      auto* holder = dynamic_cast<TepBitmap*>(r.Component(name));
+      if (!holder) r.Fail(name, "Wallpaper '" + name.Str + "' is not a TepBitmap");
+      panel->SetWallpaper(holder);
+    });
+  });
 }

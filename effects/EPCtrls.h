@@ -12,6 +12,8 @@
 #include "effects/MediaLib.h"
 #include "platform/forms/Panel.h"
 
+class TClassRegistry;
+
 class TepImagePanel : public TPanel {
  public:
   explicit TepImagePanel(TComponent* AOwner);
@@ -42,3 +44,7 @@ class TepImagePanel : public TPanel {
   TepBitmap* wallpaper_ = nullptr;
   TPaintGuard paintGuard_;
 };
+
+// TepImagePanel for the form reader: the panel's properties and "BevelInnerColor",
+// "BevelOuterColor", "Wallpaper" (a TepBitmap of the form, by name).
+void RegisterEPCtrls(TClassRegistry& Classes);

@@ -177,3 +177,64 @@ TEST_F(ImagePanelOnForm, TilesOnItsWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImagePanel, ReadFromAFormWithTheHolderItNames) {
+  TTestModule res;
+  res.Add("tile", FromMap({"rb.", "..."}, kPanel));
+  TForm form(nullptr);
+  ReadEffectsForm(form, R"(object Header: TForm
+  object epImagePanel1: TepImagePanel
+    Left = 6
+    Top = 4
+    Width = 417
+    Height = 30
+    BevelInner = bvLowered
+    BevelOuter = bvLowered
+    BevelInnerColor = clYellow
+    BevelOuterColor = clNavy
+    Wallpaper = epBitmap1
+  end
+  object epBitmap1: TepBitmap
+    Bitmap.Resource = 'TILE'
+  end
+end
+)", res.Handle());
+  auto* p = dynamic_cast<TepImagePanel*>(form.FindComponent("epImagePanel1"));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Wallpaper(), form.FindComponent("epBitmap1"));
+  EXPECT_EQ(p->BoundsRect(), Bounds(6, 4, 417, 30));
+  const TBitmap shot = Shot(*p);
+  // 140 x 16 tiles cover 417 x 30; inside the two lowered bevels the tiles show, seams
+  // every 3 columns and 2 rows.
+  EXPECT_EQ(MapOf(shot, kPanel, Rect(0, 0, 9, 5)), (TPixelMap{
+                                                       "DDDDDDDDD",
+                                                       "DDDDDDDDD",
+                                                       "DD.rb.rb.",
+                                                       "DD.......",
+                                                       "DD.rb.rb.",
+                                                   }));
+  EXPECT_EQ(MapOf(shot, kPanel, Rect(411, 25, 417, 30)), (TPixelMap{
+                                                            "....LL",
+                                                            "rb.rLL",
+                                                            "....LL",
+                                                            "LLLLLL",
+                                                            "LLLLLL",
+                                                        }));
+}
+
+TEST(ImagePanel, WallpaperMustNameAPictureHolder) {
+  TForm form(nullptr);
+  EXPECT_THROW(ReadEffectsForm(form, R"(object Header: TForm
+  object P: TepImagePanel
+    Wallpaper = Q
+  end
+  object Q: TepImagePanel
+  end
+end
+)", nullptr),
+               EFormReadError);
+}
+
+}  // namespace

@@ -1,5 +1,8 @@
 #include "effects/ImageButton.h"
 
+#include "effects/MediaLib.h"
+#include "platform/forms/FormReader.h"
+
 TImageButton::TImageButton(TComponent* AOwner) : TImage(AOwner) {}
 
 void TImageButton::ShowState(std::uint8_t state, const TPicture& picture) {
@@ -78,4 +81,23 @@ void TImageButton::CancelMode() {
 
 void TImageButton::Paint() {
   paintGuard_.Run(this, [this] { TImage::Paint(); });
+}
+
+void RegisterImageButton(TClassRegistry& Classes) {
+  using V = const TFormValue&;
+  using R = TFormReader&;
+  const char* k = "TImageButton";
+  Classes.Register(k, "TImage", [](TComponent* owner) -> TComponent* { return new TImageButton(owner); });
+  struct Held {
+    const char* name;
+    TPicture* (TImageButton::*picture)();
+  };
+  for (Held h : {Held{"PictureDisable.Resource", &TImageButton::PictureDisable},
+                 Held{"PictureDown.Resource", &TImageButton::PictureDown},
+                 Held{"PictureOver.Resource", &TImageButton::PictureOver},
+                 Held{"PictureUp.Resource", &TImageButton::PictureUp}}) {
+    Classes.Property(k, h.name, [p = h.picture](TComponent& c, V v, R r) {
+      LoadPictureResource(*(dynamic_cast<TImageButton&>(c).*p)(), v, r);
+    });
+  }
 }

@@ -17,6 +17,8 @@
 #include "platform/forms/Image.h"
 #include "platform/forms/Picture.h"
 
+class TClassRegistry;
+
 class TImageButton : public TImage {
  public:
   explicit TImageButton(TComponent* AOwner);
@@ -60,3 +62,7 @@ class TImageButton : public TImage {
   TPicture pictureUp_;
   TPaintGuard paintGuard_;
 };
+
+// TImageButton for the form reader: the image's properties and the four pictures
+// ("PictureUp.Resource", ...), loaded straight into the held pictures without showing them.
+void RegisterImageButton(TClassRegistry& Classes);

@@ -237,3 +237,44 @@ TEST_F(ImageButtonTest, StoredDisabledShowsTheStoredPictureAfterLoading) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ImageButtonTest, StoredDisabledInAFormShowsItsStoredPicture) {
+  TTestModule res;
+  res.Add("OFF", Filled(3, 2, clYellow));
+  res.Add("UP", Filled(3, 2, clRed));
+  res.Add("OVER", Filled(3, 2, clLime));
+  res.Add("DOWN", Filled(3, 2, clBlue));
+  TForm f(nullptr);
+  ReadEffectsForm(f, R"(object Grid: TForm
+  object NextBtn: TImageButton
+    Left = 4
+    Top = 5
+    Width = 10
+    Height = 10
+    Cursor = crHandPoint
+    AutoSize = True
+    Center = True
+    Enabled = False
+    Picture.Resource = 'OFF'
+    PictureDisable.Resource = 'OFF'
+    PictureDown.Resource = 'DOWN'
+    PictureOver.Resource = 'OVER'
+    PictureUp.Resource = 'UP'
+  end
+end
+)", res.Handle());
+  auto* b = dynamic_cast<TImageButton*>(f.FindComponent("NextBtn"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_FALSE(b->Enabled());
+  EXPECT_EQ(b->State(), 0);
+  EXPECT_EQ(Shown(*b), 'x');
+  EXPECT_EQ(b->Width(), 3);  // AutoSize took the picture's size
+  b->SetEnabled(true);
+  EXPECT_EQ(Shown(*b), 'u');
+  EXPECT_EQ(b->PictureDown()->Width(), 3);
+  EXPECT_EQ(b->PictureOver()->Width(), 3);
+}
+
+}  // namespace

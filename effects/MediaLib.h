@@ -6,6 +6,10 @@
 #include "platform/forms/Classes.h"
 #include "platform/forms/Picture.h"
 
+class TClassRegistry;
+class TFormReader;
+struct TFormValue;
+
 class TepBitmap : public TComponent {
  public:
   explicit TepBitmap(TComponent* AOwner);
@@ -18,3 +22,10 @@ class TepBitmap : public TComponent {
  private:
   TPicture bitmap_;
 };
+
+// A picture property of an effect control's form: the picture is loaded from the form's
+// module by resource name (a BITMAP, JPEG or RCDATA resource).
+void LoadPictureResource(TPicture& Picture, const TFormValue& Value, TFormReader& Reader);
+
+// TepBitmap for the form reader: "Bitmap.Resource".
+void RegisterMediaLib(TClassRegistry& Classes);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
+#include "effects/MediaLib.h"
+#include "platform/forms/FormReader.h"
 #include "platform/windows/WindowSystem.h"
 
 TepStatusProgressPanel::TepStatusProgressPanel(TComponent* AOwner) : TGraphicControl(AOwner) {
@@ -189,4 +192,44 @@ void TepStatusProgressPanel::DrawProgress() {
     c.Draw(at, at, &b);
   }
   if (TWindowSystem::Running()) WindowSystem().MarkScreenDirty();
+}
+
+void RegisterStCtrls(TClassRegistry& Classes) {
+  using V = const TFormValue&;
+  using R = TFormReader&;
+  using P = TepStatusProgressPanel;
+  const char* k = "TepStatusProgressPanel";
+  Classes.Register(k, "TGraphicControl", [](TComponent* owner) -> TComponent* { return new P(owner); });
+  auto prop = [&](const char* name, std::function<void(P&, V, R)> set) {
+    Classes.Property(k, name, [set](TComponent& c, V v, R r) { set(dynamic_cast<P&>(c), v, r); });
+  };
+  prop("BarGlyph.Resource", [](P& p, V v, R r) {
+    TPicture picture;
+    LoadPictureResource(picture, v, r);
+    p.SetBarGlyph(*picture.Bitmap());
+  });
+  prop("BarKind", [](P& p, V v, R r) {
+    p.SetBarKind(static_cast<TBarKind>(r.AsEnum(v, {"bkBar", "bk3DBar", "bkGlyphBar"})));
+  });
+  prop("Kind", [](P& p, V v, R r) {
+    p.SetKind(static_cast<TProgressKind>(r.AsEnum(v, {"pkHorizontalBar", "pkVerticalBar"})));
+  });
+  prop("MinValue", [](P& p, V v, R r) { p.SetMinValue(r.AsInt(v)); });
+  prop("MaxValue", [](P& p, V v, R r) { p.SetMaxValue(r.AsInt(v)); });
+  prop("Progress", [](P& p, V v, R r) { p.SetProgress(r.AsInt(v)); });
+  prop("ShowProgressInfo", [](P& p, V v, R r) { p.SetShowProgressInfo(r.AsBool(v)); });
+  prop("BarTextColor", [](P& p, V v, R r) { p.SetBarTextColor(r.AsColor(v)); });
+  prop("BarColor", [](P& p, V v, R r) { p.SetBarColor(r.AsColor(v)); });
+  prop("FrameOffset", [](P& p, V v, R r) {
+    const int n = r.AsInt(v);
+    if (n < 0 || n > 255) r.Fail(v, "FrameOffset must lie in 0..255");
+    p.SetFrameOffset(static_cast<std::uint8_t>(n));
+  });
+  prop("PanelColor", [](P& p, V v, R r) { p.SetPanelColor(r.AsColor(v)); });
+  prop("Text", [](P& p, V v, R r) { p.SetText(r.AsString(v)); });
+  prop("FrameKind", [](P& p, V v, R r) {
+    p.SetFrameKind(static_cast<TFrameKind>(r.AsEnum(v, {"fkLowered", "fkRaised", "fkNone"})));
+  });
+  prop("FrameInnerColor", [](P& p, V v, R r) { p.SetFrameInnerColor(r.AsColor(v)); });
+  prop("FrameOuterColor", [](P& p, V v, R r) { p.SetFrameOuterColor(r.AsColor(v)); });
 }

@@ -22,6 +22,8 @@ enum TBarKind : std::uint8_t { bkBar = 0, bk3DBar = 1, bkGlyphBar = 2 };
 enum TFrameKind : std::uint8_t { fkLowered = 0, fkRaised = 1, fkNone = 2 };
 enum TProgressKind : std::uint8_t { pkHorizontalBar = 0, pkVerticalBar = 1 };
 
+class TClassRegistry;
+
 class TepStatusProgressPanel : public TGraphicControl {
  public:
   explicit TepStatusProgressPanel(TComponent* AOwner);
@@ -97,3 +99,7 @@ class TepStatusProgressPanel : public TGraphicControl {
   TProgressKind kind_ = pkHorizontalBar;
   TPaintGuard paintGuard_;
 };
+
+// TepStatusProgressPanel for the form reader: its own properties ("Text" is the panel's
+// text) and "BarGlyph.Resource".
+void RegisterStCtrls(TClassRegistry& Classes);

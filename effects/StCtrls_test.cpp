@@ -245,3 +245,67 @@ TEST_F(ProgressPanelOnForm, HiddenPanelDoesNotDrawOnItsParent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProgressPanel, ReadFromAForm) {
+  TTestModule res;
+  res.Add("STRIPES", FromMap({"rg"}, kBar));
+  TForm form(nullptr);
+  ReadEffectsForm(form, R"(object Test: TForm
+  object TimePBar: TepStatusProgressPanel
+    Left = 2
+    Top = 3
+    Width = 120
+    Height = 9
+    Visible = False
+    BarGlyph.Resource = 'STRIPES'
+    BarKind = bkGlyphBar
+    Kind = pkVerticalBar
+    MinValue = 10
+    MaxValue = 20
+    Progress = 15
+    ShowProgressInfo = False
+    BarTextColor = clRed
+    BarColor = clLime
+    FrameOffset = 2
+    PanelColor = clBlack
+    Text = 'Time '
+    FrameKind = fkRaised
+    FrameInnerColor = clWhite
+    FrameOuterColor = clGray
+  end
+end
+)", res.Handle());
+  auto* p = dynamic_cast<TepStatusProgressPanel*>(form.FindComponent("TimePBar"));
+  ASSERT_NE(p, nullptr);
+  EXPECT_FALSE(p->Visible());
+  EXPECT_EQ(p->BarGlyph()->Width(), 2);
+  EXPECT_EQ(p->BarKind(), bkGlyphBar);
+  EXPECT_EQ(p->Kind(), pkVerticalBar);
+  EXPECT_EQ(p->MinValue(), 10);
+  EXPECT_EQ(p->MaxValue(), 20);
+  EXPECT_EQ(p->Progress(), 15);
+  EXPECT_FALSE(p->ShowProgressInfo());
+  EXPECT_EQ(p->BarTextColor(), clRed);
+  EXPECT_EQ(p->BarColor(), clLime);
+  EXPECT_EQ(p->FrameOffset(), 2);
+  EXPECT_EQ(p->PanelColor(), clBlack);
+  EXPECT_EQ(p->Text(), "Time ");
+  EXPECT_EQ(p->Caption(), "");
+  EXPECT_EQ(p->FrameKind(), fkRaised);
+  EXPECT_EQ(p->FrameInnerColor(), clWhite);
+  EXPECT_EQ(p->FrameOuterColor(), clGray);
+}
+
+TEST(ProgressPanel, FormValuesOutOfRangeAreRefused) {
+  for (const char* line : {"FrameOffset = 256", "FrameOffset = -1", "BarKind = bkRound"}) {
+    TForm form(nullptr);
+    const std::string text = std::string("object Test: TForm\n  object P: TepStatusProgressPanel\n    ") + line +
+                             "\n  end\nend\n";
+    SCOPED_TRACE(line);
+    EXPECT_THROW(ReadEffectsForm(form, text, nullptr), EFormReadError);
+  }
+}
+
+}  // namespace
