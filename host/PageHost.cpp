@@ -363,6 +363,11 @@ void TPageHost::ReleaseObject(Entry& e) {
     e.Script->Released = true;
     e.Script->Dispatch.Reset();
   }
+  // Objects the scripts were handed by the object itself go with it.
+  if (e.Unknown && engine_) {
+    ComPtr<IUnknown> identity;
+    if (SUCCEEDED(e.Unknown.As(IID_IUnknown, identity))) engine_->ReleaseObject(identity.Get());
+  }
   e.Events.Reset();
   e.Dispatch.Reset();
   e.Unknown.Reset();

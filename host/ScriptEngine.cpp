@@ -598,3 +598,15 @@ void TScriptEngine::ReleaseAll() {
   }
   objects_.clear();
 }
+
+void TScriptEngine::ReleaseObject(IUnknown* identity) {
+  for (auto& w : objects_) {
+    auto o = w.lock();
+    if (!o || !o->Dispatch) continue;
+    ComPtr<IUnknown> unknown;
+    if (SUCCEEDED(o->Dispatch.As(IID_IUnknown, unknown)) && unknown.Get() == identity) {
+      o->Released = true;
+      o->Dispatch.Reset();
+    }
+  }
+}

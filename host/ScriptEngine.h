@@ -92,6 +92,8 @@ class TScriptEngine {
 
   // Cuts every script reference off from its object (reads and calls then throw).
   void ReleaseAll();
+  // The same for the script references to one object (by COM identity).
+  void ReleaseObject(IUnknown* identity);
 
   // Values for natives (the host object).
   static std::u16string StringAt(duk_context* ctx, int index);  // String(value)
