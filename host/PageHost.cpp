@@ -306,6 +306,9 @@ TPageHost::Entry* TPageHost::FindEntry(const std::string& id) {
 }
 
 void TPageHost::RunScripts() {
+  // The page is shown before its scripts run.
+  Pump();
+  CheckError();
   for (const TPageScript& s : scripts_) {
     if (!s.For.empty()) continue;
     auto err = engine_->Run(s.Code, s.Line);
@@ -377,7 +380,8 @@ void TPageHost::ReleaseAll() {
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) ReleaseObject(*it);
 }
 
-std::uint32_t TPageHost::Pixel(int x, int y) const {
+std::uint32_t TPageHost::Pixel(int x, int y) {
+  Pump();
   TBitmap picture;
   system_->ComposeWindow(page_, picture);
   if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height())
@@ -514,6 +518,7 @@ void TPageHost::InstallHostObject() {
       throw EScriptThrow(EScriptThrow::TypeError, "host.savePng: '" + name + "' is not a plain file name");
     if (name.size() < 4 || !SameText(name.substr(name.size() - 4), ".png")) name += ".png";
     std::filesystem::create_directories(options_.PngDir);
+    Pump();
     system_->SavePicture(page_, (std::filesystem::path(options_.PngDir) / name).string());
     return 0;
   });

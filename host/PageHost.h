@@ -72,8 +72,9 @@ class TPageHost {
   HWND PageWindow() const { return page_; }
   TScriptEngine& Engine() { return *engine_; }
   const std::vector<std::string>& Events() const { return events_; }
-  // The page pixel's composed colour as 0xRRGGBB; std::out_of_range outside the page.
-  std::uint32_t Pixel(int x, int y) const;
+  // The page pixel's composed colour as 0xRRGGBB once pending paints are done;
+  // std::out_of_range outside the page.
+  std::uint32_t Pixel(int x, int y);
   // Runs one more script text as the page would (tests); raises EPageHostError.
   void RunScript(const std::string& code, int line = 1);
 
