@@ -11,7 +11,7 @@
 // code, else E_UNEXPECTED) and the thread's error information. No exception leaves Invoke.
 //
 //   static const TDispatcher<TMyForm>& Dispatcher() {
-//     static const TDispatcher<TMyForm> d(TypeInfoOf("IMyForm"), "lib.MyForm", {
+//     static const TDispatcher<TMyForm> d(info /* ITypeInfo of IMyForm */, "lib.MyForm", {
 //       {1, DISPATCH_PROPERTYGET, [](TMyForm& f, TDispatchCall& c) { c.ReturnBool(f.Visible); }},
 //       {1, DISPATCH_PROPERTYPUT, [](TMyForm& f, TDispatchCall& c) { f.SetVisible(c.Bool(0)); }},
 //     });

@@ -166,7 +166,7 @@ class Reader {
     auto attrs = Attributes();
     int line = sc_.Peek().line;
     Keyword("library");
-    lib_.name = Identifier("library name");
+    lib_.name = Identifier("a library name");
     ApplyLibraryAttributes(attrs, line);
     Expect("{");
     while (!IsPunct("}")) LibraryItem();
@@ -255,7 +255,9 @@ class Reader {
     }
     std::uint64_t v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
-    if (ec != std::errc() || p != s.data() + s.size() || v > 0xFFFFFFFFull)
+    if (ec == std::errc::result_out_of_range || (ec == std::errc() && v > 0xFFFFFFFFull))
+      throw EIdlError(t.line, "number '" + t.text + "' outside 32 bits");
+    if (ec != std::errc() || p != s.data() + s.size())
       throw EIdlError(t.line, "bad number '" + t.text + "'");
     // Hexadecimal values are 32-bit patterns (0x80000000 is negative), as DISPIDs are.
     std::int64_t value = base == 16 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(v))
@@ -364,10 +366,11 @@ class Reader {
     if (IsIdent("typedef")) {
       sc_.Take();
       auto attrs = Attributes();
-      EnumDeclaration(attrs, line, true);
+      EnumDeclaration(attrs, sc_.Peek().line, true);
       return;
     }
     auto attrs = Attributes();
+    line = sc_.Peek().line;
     if (IsIdent("interface") || IsIdent("dispinterface")) {
       bool disp = sc_.Take().text == "dispinterface";
       std::string name = Identifier("an interface name");
@@ -486,8 +489,8 @@ class Reader {
 
   // A property of a dispinterface: a get and, unless read-only, a put.
   void Property(std::size_t typeIndex) {
-    int line = sc_.Peek().line;
     auto attrs = Attributes();
+    int line = sc_.Peek().line;
     CheckAllowed(attrs, {"id", "readonly", "hidden", "bindable", "requestedit", "displaybind",
                          "defaultbind", "nonbrowsable", "restricted", "helpstring", "helpcontext"},
                  "a property");
@@ -517,8 +520,8 @@ class Reader {
   }
 
   void Member(std::size_t typeIndex, bool dualStyle) {
-    int line = sc_.Peek().line;
     auto attrs = Attributes();
+    int line = sc_.Peek().line;
     CheckAllowed(attrs, {"id", "propget", "propput", "propputref", "hidden", "bindable",
                          "requestedit", "displaybind", "defaultbind", "nonbrowsable", "restricted",
                          "helpstring", "helpcontext"},

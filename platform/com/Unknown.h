@@ -6,9 +6,9 @@
 // an interface: methods return HRESULTs.
 //
 // TComObject counts references and deletes itself at zero. It also counts itself in the
-// object count of the library its code was compiled into (ModuleObjectCount()); that count
-// is what DllCanUnloadNow answers from. The count is a hidden symbol, so each library has
-// its own, as each in-process server has its own in COM.
+// object count of the library that made it (ModuleObjectCount() where the constructor is
+// called); that count is what DllCanUnloadNow answers from. The count is a hidden symbol,
+// so each library has its own, as each in-process server has its own in COM.
 
 #include <atomic>
 #include <initializer_list>
