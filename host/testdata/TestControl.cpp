@@ -12,13 +12,7 @@ int TTestControl::living = 0;
 
 namespace {
 
-ComPtr<ITypeInfo> TypeInfoNamed(const char* name) {
-  ComPtr<ITypeLib> lib;
-  OleCheck(LoadTypeLibFromModule(HInstance(), lib.Put()));
-  ComPtr<ITypeInfo> info;
-  OleCheck(GetTypeInfoOfName(lib.Get(), name, info.Put()));
-  return info;
-}
+ComPtr<ITypeInfo> TypeInfoNamed(const char* name) { return ModuleTypeInfo(HInstance(), name); }
 
 const TEventSource& Events() {
   static const TEventSource source(TypeInfoNamed("ITestControlEvents"));
