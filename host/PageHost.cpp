@@ -173,7 +173,15 @@ void TPageHost::Fail(int line, const std::string& message) const {
 }
 
 void TPageHost::Load(const TPage& page) {
-  const TPageLayout layout = LayoutPage(page);
+  TPageLayout layout;
+  try {
+    layout = LayoutPage(page);
+  } catch (const EPageError& e) {
+    std::string message = e.what();
+    const std::string prefix = "line " + std::to_string(e.Line()) + ": ";
+    if (message.starts_with(prefix)) message = message.substr(prefix.size());
+    Fail(e.Line(), message);
+  }
   TWindowParams wp;
   wp.Bounds = Bounds(0, 0, layout.Page.cx, layout.Page.cy);
   wp.Visible = true;

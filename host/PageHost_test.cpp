@@ -48,6 +48,12 @@ TEST(PageLayout, FlowsLeftToRightAndBreaksRows) {
     EXPECT_EQ(l.Objects, c.expected) << c.name;
     EXPECT_EQ(l.Page, c.page) << c.name;
   }
+  // 16384 = 8 + 8000 + 8 + 8360 + 8 fits exactly; one pixel more does not, nor do rows
+  // piling up past the limit.
+  EXPECT_EQ(LayoutPage(PageWith({{8000, 10}, {8360, 10}}, {false, false})).Page, (TSize{16384, 26}));
+  EXPECT_THROW(LayoutPage(PageWith({{8000, 10}, {8361, 10}}, {false, false})), EPageError);
+  std::vector<std::pair<int, int>> tall(3, {10, 8000});
+  EXPECT_THROW(LayoutPage(PageWith(tall, {false, true, true})), EPageError);
 }
 
 const char kOneControl[] = R"PAGE(<html><head><title>t</title></head><body>
