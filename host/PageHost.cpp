@@ -71,7 +71,8 @@ std::string ErrorText(HRESULT hr) {
     TBstr d;
     if (SUCCEEDED(info->GetDescription(d.Put())) && d.Length() > 0) text = BstrToUtf8(d.Get());
   }
-  if (text.empty()) text = Cp949ToUtf8(HResultText(hr));
+  // The generic text names its code already.
+  if (text.empty()) return Cp949ToUtf8(HResultText(hr));
   return text + " (" + HResultHex(hr) + ")";
 }
 
@@ -85,7 +86,7 @@ std::string InvokeErrorText(HRESULT hr, EXCEPINFO& info) {
     if (info.bstrDescription) text = BstrToUtf8(info.bstrDescription);
   }
   ClearExcepInfo(&info);
-  if (text.empty()) text = Cp949ToUtf8(HResultText(code));
+  if (text.empty()) return Cp949ToUtf8(HResultText(code));
   return text + " (" + HResultHex(code) + ")";
 }
 

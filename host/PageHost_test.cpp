@@ -150,6 +150,9 @@ TEST_F(PageHostTest, FailedCallsThrowWithDescriptionAndHResult) {
       {"try { c.Count = -1 } catch (e) { host.log(e.message) }",
        "c.Count: Count must not be negative (0x80070057)\n"},
       {"try { c.Count = 'many' } catch (e) { host.log(e.hresult.toString(16)) }", "80020005\n"},
+      {"try { c.Fail('bad', 1) } catch (e) { host.log(e.description) }", "bad\n"},
+      // A failure without a description of its own is named once by its code.
+      {"try { c.Count = 'many' } catch (e) { host.log(e.message.split('0x80020005').length) }", "2\n"},
       {"try { c.Add(1) } catch (e) { host.log(e.hresult.toString(16)) }", "8002000e\n"},
       {"try { c.Typed = 'x' } catch (e) { host.log(e.hresult.toString(16)) }", "80020003\n"},
       {"try { c.Echo({}) } catch (e) { host.log(e.name) }", "TypeError\n"},
@@ -306,6 +309,16 @@ TEST_F(PageHostTest, SavePngWritesIntoThePngFolderOnly) {
   host_->Finish();
   EXPECT_TRUE(std::filesystem::exists(dir / "final.png"));
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(PageHostTest, ClosingThePageEndsTheLoopWithTheObjectsStillThere) {
+  TPageHost& h = Open(kOneControl);
+  h.System().PostMessage(h.PageWindow(), WM_CLOSE);
+  h.RunWindow();
+  EXPECT_TRUE(h.System().IsWindow(h.PageWindow()));  // the objects leave it first
+  EXPECT_EQ(TTestControl::living, 1);
+  h.ReleaseAll();
+  EXPECT_EQ(TTestControl::living, 0);
 }
 
 }  // namespace

@@ -55,6 +55,10 @@ void PushThrow(duk_context* ctx, const EScriptThrow& e) {
     duk_push_number(ctx, static_cast<double>(static_cast<std::uint32_t>(e.Code())));
     duk_put_prop_string(ctx, -2, "hresult");
   }
+  if (!e.Description().empty()) {
+    TScriptEngine::PushString(ctx, Utf8ToUtf16(e.Description()));
+    duk_put_prop_string(ctx, -2, "description");
+  }
   if (e.ErrorKind() == EScriptThrow::Abort) {
     duk_push_true(ctx);
     duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("abort"));
@@ -317,9 +321,10 @@ int TScriptEngine::InvokeMember(int mode) {
         description = info.bstrDescription ? BstrToUtf8(info.bstrDescription) : "";
       }
       ClearExcepInfo(&info);
-      if (description.empty()) description = Cp949ToUtf8(HResultText(code));
-      EScriptThrow e(EScriptThrow::Error, what + ": " + description + " (" + HResultHex(code) + ")", code);
-      throw e;
+      // The generic text names its code already.
+      const std::string text = description.empty() ? Cp949ToUtf8(HResultText(code))
+                                                   : description + " (" + HResultHex(code) + ")";
+      throw EScriptThrow(EScriptThrow::Error, what + ": " + text, code, description);
     }
     ClearExcepInfo(&info);
     if (ShouldAbort && ShouldAbort()) throw EScriptThrow(EScriptThrow::Abort, "the page stopped");

@@ -49,14 +49,17 @@ struct TScriptObject {
 class EScriptThrow : public std::runtime_error {
  public:
   enum Kind { Error, TypeError, RangeError, Abort };
-  EScriptThrow(Kind kind, const std::string& message, HRESULT hr = 0)
-      : std::runtime_error(message), kind_(kind), hr_(hr) {}
+  EScriptThrow(Kind kind, const std::string& message, HRESULT hr = 0,
+               std::string description = {})
+      : std::runtime_error(message), kind_(kind), hr_(hr), description_(std::move(description)) {}
   Kind ErrorKind() const { return kind_; }
   HRESULT Code() const { return hr_; }
+  const std::string& Description() const { return description_; }  // UTF-8; may be empty
 
  private:
   Kind kind_;
   HRESULT hr_;
+  std::string description_;
 };
 
 class TScriptEngine {
