@@ -220,10 +220,14 @@ TEST_F(PageHostTest, ClicksAndTypingReachTheControlAndItsEvents) {
   EXPECT_EQ(Run("host.click(18, 28)"), "event c.OnClick(10, 20)\nclick 10,20\n");
   EXPECT_EQ(Run("host.type('axb'); host.log(c.Typed)"),
             "event c.OnKeyPress(97)\nevent c.OnKeyPress(120)\nevent c.OnKeyPress(98)\nbb\n");
+  // Korean text arrives as its code page 949 bytes, one key press each.
+  EXPECT_EQ(Run("host.type('가'); host.log(c.Typed)"),
+            "event c.OnKeyPress(176)\nevent c.OnKeyPress(161)\nbb가\n");
   EXPECT_EQ(Run("host.key(0x25); host.log(c.LastKey)"), "37\n");
   Run("host.dblclick(20, 20)");
   EXPECT_EQ(Run("host.log(host.events().join(' '))"),
-            "c.OnClick c.OnKeyPress c.OnKeyPress c.OnKeyPress c.OnClick c.OnDblClick\n");
+            "c.OnClick c.OnKeyPress c.OnKeyPress c.OnKeyPress c.OnKeyPress c.OnKeyPress c.OnClick "
+            "c.OnDblClick\n");
   EXPECT_EQ(Run("c.Caption = 'x'"), "event c.OnChange(\"x\")\n");
   EXPECT_EQ(h.Events().back(), "c.OnChange");
 }
