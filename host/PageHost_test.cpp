@@ -157,6 +157,10 @@ TEST_F(PageHostTest, FailedCallsThrowWithDescriptionAndHResult) {
       {"try { c.Typed = 'x' } catch (e) { host.log(e.hresult.toString(16)) }", "80020003\n"},
       {"try { c.Echo({}) } catch (e) { host.log(e.name) }", "TypeError\n"},
       {"try { host.pixel(-1, 0) } catch (e) { host.log(e.name) }", "RangeError\n"},
+      {"host.log()", "undefined\n"},
+      {"try { host.release() } catch (e) { host.log(e.message) }",
+       "host.release: the page has no object 'undefined'\n"},
+      {"try { host.click(1) } catch (e) { host.log(e.message) }", "y must be a number\n"},
   };
   for (const Case& k : cases) EXPECT_EQ(Run(k.script), k.printed) << k.script;
 }

@@ -233,6 +233,8 @@ TScriptEngine::~TScriptEngine() {
 }
 
 std::u16string TScriptEngine::StringAt(duk_context* ctx, int index) {
+  // A missing argument reads as undefined does; Duktape would throw for the index.
+  if (!duk_is_valid_index(ctx, index)) return u"undefined";
   duk_size_t len = 0;
   const char* s = duk_safe_to_lstring(ctx, index, &len);
   return Cesu8ToUtf16(std::string_view(s ? s : "", s ? len : 0));
