@@ -170,6 +170,9 @@ TEST_F(PageHostTest, UncaughtErrorNamesThePageLine) {
   EXPECT_EQ(ErrorOf("var a = 1;\nc.Fail('broken', 0);"),
             "page.html:2: Error: c.Fail: broken (0x8000FFFF)");
   EXPECT_EQ(ErrorOf("\n\nnoSuchThing();"), "page.html:3: ReferenceError: identifier 'noSuchThing' undefined");
+  EXPECT_EQ(ErrorOf("var e = new Error('odd');\n"
+                    "Object.defineProperty(e, 'stack', {get: function () { throw 1; }});\nthrow e;"),
+            "page.html:1: Error: odd");
   const std::string syntax = ErrorOf("\nvar = ;");
   EXPECT_EQ(syntax.rfind("page.html:2: SyntaxError", 0), 0u) << syntax;
 }

@@ -41,6 +41,11 @@ duk_ret_t FinalizerTrampoline(duk_context* ctx) {
   return 0;
 }
 
+duk_ret_t ReadStack(duk_context* ctx, void*) {
+  duk_get_prop_string(ctx, -1, "stack");
+  return 1;
+}
+
 void FatalHandler(void*, const char* message) {
   std::fprintf(stderr, "pagehost: script engine failure: %s\n", message ? message : "");
   std::abort();
@@ -527,7 +532,9 @@ std::optional<TScriptError> TScriptEngine::TakeError(int fallbackLine) {
     e.Aborted = duk_get_boolean(ctx_, -1);
     duk_pop(ctx_);
     if (duk_is_error(ctx_, -1)) {
-      duk_get_prop_string(ctx_, -1, "stack");
+      // A script may give its error a "stack" getter that throws: read it protected.
+      duk_dup(ctx_, -1);
+      duk_safe_call(ctx_, ReadStack, nullptr, 1, 1);
       if (duk_is_string(ctx_, -1)) {
         if (int line = LineFromStack(duk_get_string(ctx_, -1), fileName_)) e.Line = line;
       }
