@@ -84,7 +84,9 @@ class PageHostTest : public ::testing::Test {
       o.Create = [this](REFCLSID clsid, IUnknown** object) -> HRESULT {
         if (refuse_) return refuse_;
         if (clsid != CLSID_TestControl) return CLASS_E_CLASSNOTAVAILABLE;
-        return CreateComInstance<TTestControl>(nullptr, IID_IUnknown, reinterpret_cast<void**>(object));
+        ComPtr<TTestControl> c(new TTestControl());
+        last_ = c.Get();
+        return c->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
       };
     }
     host_ = std::make_unique<TPageHost>(o);
@@ -108,6 +110,7 @@ class PageHostTest : public ::testing::Test {
   std::ostringstream out_;
   std::unique_ptr<TPageHost> host_;
   HRESULT refuse_ = S_OK;
+  TTestControl* last_ = nullptr;  // the control made last, alive while the page holds it
 };
 
 TEST_F(PageHostTest, ScriptsReadAndWriteThroughDispatch) {
@@ -245,10 +248,13 @@ TEST_F(PageHostTest, AThrowingHandlerStaysWithThePage) {
   Key = 0;
   throw new Error("handler broke");
 </script>)PAGE");
-  // The control still gets its key unchanged, and the page fails with the handler's line.
-  const std::string error = ErrorOf("host.log(c.PressKey(65)); host.log('after')");
+  // The control keeps its key as it was (the handler's Key = 0 is not written back), and the
+  // page fails with the handler's line.
+  const std::string error = ErrorOf("host.click(20, 20); host.type('A'); host.log('after')");
   EXPECT_EQ(error, "page.html:4: in the handler of c.OnKeyPress: Error: handler broke");
   EXPECT_EQ(out_.str(), "");  // the script stopped at the call
+  ASSERT_NE(last_, nullptr);
+  EXPECT_EQ(last_->typed, "A");
   EXPECT_TRUE(host_->ExitRequested());
   EXPECT_EQ(host_->ExitCode(), 1);
 }
