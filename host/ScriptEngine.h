@@ -38,7 +38,8 @@ struct TScriptError {
   bool Aborted = false; // the host stopped the scripts (host.exit or an earlier error)
 };
 
-// A dispatch object as scripts hold it; Reset cuts every script reference off from it.
+// A dispatch object as scripts hold it. Once released (the object left the page) every
+// script reference to it throws.
 struct TScriptObject {
   ComPtr<IDispatch> Dispatch;
   std::string Name;  // for messages: the page id, or "object"
