@@ -1,0 +1,81 @@
+#include "platform/com/ComRegistry.h"
+
+#include "platform/registry/Registry.h"
+
+namespace com_registry {
+
+namespace {
+
+class Key {
+ public:
+  Key(const std::string& path, REGSAM access, bool create) {
+    LONG r = create ? RegCreateKeyEx(HKEY_CLASSES_ROOT, path.c_str(), access, &key_, nullptr)
+                    : RegOpenKeyEx(HKEY_CLASSES_ROOT, path.c_str(), access, &key_);
+    if (r != ERROR_SUCCESS) key_ = 0;
+  }
+  ~Key() {
+    if (key_) RegCloseKey(key_);
+  }
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+  HKEY Get() const { return key_; }
+
+ private:
+  HKEY key_ = 0;
+};
+
+}  // namespace
+
+std::optional<std::string> ReadString(const std::string& key, const std::string& name) {
+  Key k(key, KEY_READ, false);
+  if (!k.Get()) return std::nullopt;
+  DWORD type = 0, size = 0;
+  if (RegQueryValueEx(k.Get(), name.c_str(), &type, nullptr, &size) != ERROR_SUCCESS)
+    return std::nullopt;
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
+  std::string data(size, '\0');
+  if (size > 0 &&
+      RegQueryValueEx(k.Get(), name.c_str(), &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
+          ERROR_SUCCESS)
+    return std::nullopt;
+  data.resize(size);
+  while (!data.empty() && data.back() == '\0') data.pop_back();
+  return data;
+}
+
+bool KeyExists(const std::string& key) { return Key(key, KEY_READ, false).Get() != 0; }
+
+std::vector<std::string> SubKeys(const std::string& key) {
+  std::vector<std::string> out;
+  Key k(key, KEY_READ, false);
+  if (!k.Get()) return out;
+  for (DWORD i = 0;; ++i) {
+    char name[1024];
+    DWORD size = sizeof name - 1;
+    if (RegEnumKeyEx(k.Get(), i, name, &size) != ERROR_SUCCESS) break;
+    out.emplace_back(name, size);
+  }
+  return out;
+}
+
+bool CreateKey(const std::string& key) { return Key(key, KEY_ALL_ACCESS, true).Get() != 0; }
+
+bool WriteString(const std::string& key, const std::string& name, const std::string& value) {
+  Key k(key, KEY_ALL_ACCESS, true);
+  if (!k.Get()) return false;
+  return RegSetValueEx(k.Get(), name.c_str(), REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+}
+
+bool DeleteTree(const std::string& key) {
+  if (!KeyExists(key)) return true;
+  return RegDeleteTree(HKEY_CLASSES_ROOT, key.c_str()) == ERROR_SUCCESS || !KeyExists(key);
+}
+
+bool DeleteKeyIfEmpty(const std::string& key) {
+  if (!KeyExists(key)) return true;
+  LONG r = RegDeleteKey(HKEY_CLASSES_ROOT, key.c_str());
+  return r == ERROR_SUCCESS || r == ERROR_ACCESS_DENIED;
+}
+
+}  // namespace com_registry

@@ -1,0 +1,26 @@
+#pragma once
+// The few registry operations COM needs, on HKEY_CLASSES_ROOT. Key paths are below the
+// root ("CLSID\{...}\InprocServer32"); texts are code page 949.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace com_registry {
+
+// The string value (empty name: the key's default value); nullopt when the key or value
+// is missing or not a string.
+std::optional<std::string> ReadString(const std::string& key, const std::string& name);
+bool KeyExists(const std::string& key);
+// The names of the key's subkeys; empty when it has none or is missing.
+std::vector<std::string> SubKeys(const std::string& key);
+// Creates the key (and its parents) and writes the value; false on failure.
+bool WriteString(const std::string& key, const std::string& name, const std::string& value);
+bool CreateKey(const std::string& key);
+// Deletes the key with everything below it; a missing key counts as deleted.
+bool DeleteTree(const std::string& key);
+// Deletes the key when it has no subkeys left; true when it is gone or was never there.
+bool DeleteKeyIfEmpty(const std::string& key);
+
+}  // namespace com_registry

@@ -1,0 +1,243 @@
+#include "platform/com/ConnectionPoint.h"
+
+#include <algorithm>
+
+#include "platform/com/ErrorInfo.h"
+
+namespace {
+
+// Enumerators over a snapshot taken when they are made.
+class TEnumConnections final : public TComObject, public IEnumConnections {
+ public:
+  explicit TEnumConnections(std::vector<std::pair<ComPtr<IUnknown>, DWORD>> items)
+      : items_(std::move(items)) {}
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    return QueryInterfaceAs<IEnumConnections>(this, iid, object, {IID_IUnknown, IID_IEnumConnections});
+  }
+  BADUK_COM_REFCOUNT
+
+  HRESULT Next(ULONG count, CONNECTDATA* items, ULONG* fetched) override {
+    if (items == nullptr || (count > 1 && fetched == nullptr)) return E_POINTER;
+    ULONG n = 0;
+    while (n < count && pos_ < items_.size()) {
+      items[n].pUnk = items_[pos_].first.Get();
+      if (items[n].pUnk) items[n].pUnk->AddRef();
+      items[n].dwCookie = items_[pos_].second;
+      ++n;
+      ++pos_;
+    }
+    if (fetched) *fetched = n;
+    return n == count ? S_OK : S_FALSE;
+  }
+  HRESULT Skip(ULONG count) override {
+    std::size_t left = items_.size() - pos_;
+    pos_ += std::min<std::size_t>(left, count);
+    return count <= left ? S_OK : S_FALSE;
+  }
+  HRESULT Reset() override {
+    pos_ = 0;
+    return S_OK;
+  }
+  HRESULT Clone(IEnumConnections** copy) override {
+    if (copy == nullptr) return E_POINTER;
+    try {
+      auto* c = new TEnumConnections(items_);
+      c->pos_ = pos_;
+      return c->QueryInterface(IID_IEnumConnections, reinterpret_cast<void**>(copy));
+    } catch (...) {
+      *copy = nullptr;
+      return E_OUTOFMEMORY;
+    }
+  }
+
+ private:
+  std::vector<std::pair<ComPtr<IUnknown>, DWORD>> items_;
+  std::size_t pos_ = 0;
+};
+
+class TEnumConnectionPoints final : public TComObject, public IEnumConnectionPoints {
+ public:
+  explicit TEnumConnectionPoints(std::vector<ComPtr<IConnectionPoint>> items)
+      : items_(std::move(items)) {}
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    return QueryInterfaceAs<IEnumConnectionPoints>(this, iid, object,
+                                                   {IID_IUnknown, IID_IEnumConnectionPoints});
+  }
+  BADUK_COM_REFCOUNT
+
+  HRESULT Next(ULONG count, IConnectionPoint** items, ULONG* fetched) override {
+    if (items == nullptr || (count > 1 && fetched == nullptr)) return E_POINTER;
+    ULONG n = 0;
+    while (n < count && pos_ < items_.size()) {
+      items[n] = items_[pos_].Get();
+      items[n]->AddRef();
+      ++n;
+      ++pos_;
+    }
+    if (fetched) *fetched = n;
+    return n == count ? S_OK : S_FALSE;
+  }
+  HRESULT Skip(ULONG count) override {
+    std::size_t left = items_.size() - pos_;
+    pos_ += std::min<std::size_t>(left, count);
+    return count <= left ? S_OK : S_FALSE;
+  }
+  HRESULT Reset() override {
+    pos_ = 0;
+    return S_OK;
+  }
+  HRESULT Clone(IEnumConnectionPoints** copy) override {
+    if (copy == nullptr) return E_POINTER;
+    try {
+      auto* c = new TEnumConnectionPoints(items_);
+      c->pos_ = pos_;
+      return c->QueryInterface(IID_IEnumConnectionPoints, reinterpret_cast<void**>(copy));
+    } catch (...) {
+      *copy = nullptr;
+      return E_OUTOFMEMORY;
+    }
+  }
+
+ private:
+  std::vector<ComPtr<IConnectionPoint>> items_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+HRESULT TEventSinkWrapper::Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags,
+                                  DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
+                                  UINT* argErr) {
+  EXCEPINFO own{};
+  HRESULT hr = sink_->Invoke(id, iid, lcid, flags, params, result, &own, argErr);
+  if (FAILED(hr)) {
+    // The failure stays with the page: nothing of it reaches the control.
+    ClearExcepInfo(&own);
+    ComPtr<IErrorInfo> dropped;
+    GetErrorInfo(0, dropped.Put());
+  } else if (excepInfo) {
+    *excepInfo = own;
+    return S_OK;
+  } else {
+    ClearExcepInfo(&own);
+  }
+  if (excepInfo) *excepInfo = EXCEPINFO{};
+  return S_OK;
+}
+
+TConnectionPoint::TConnectionPoint(IConnectionPointContainer* container, const IID& eventsIid,
+                                   unsigned maxConnections, SinkChanged changed)
+    : container_(container), iid_(eventsIid), max_(maxConnections), changed_(std::move(changed)) {}
+
+HRESULT TConnectionPoint::GetConnectionInterface(IID* iid) {
+  if (iid == nullptr) return E_POINTER;
+  *iid = iid_;
+  return S_OK;
+}
+
+HRESULT TConnectionPoint::GetConnectionPointContainer(IConnectionPointContainer** container) {
+  if (container == nullptr) return E_POINTER;
+  *container = container_;
+  if (container_ == nullptr) return E_UNEXPECTED;
+  container_->AddRef();
+  return S_OK;
+}
+
+HRESULT TConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
+  if (cookie) *cookie = 0;
+  if (sink == nullptr || cookie == nullptr) return E_POINTER;
+  if (container_ == nullptr) return E_UNEXPECTED;
+  if (max_ != 0 && connections_.size() >= max_) return CONNECT_E_ADVISELIMIT;
+  ComPtr<IDispatch> events;
+  HRESULT hr = sink->QueryInterface(iid_, events.PutVoid());
+  if (FAILED(hr)) return hr;
+  if (!events) return E_NOINTERFACE;
+  try {
+    Connection c{nextCookie_++, ComPtr<IUnknown>(sink),
+                 ComPtr<TEventSinkWrapper>(new TEventSinkWrapper(events, iid_))};
+    connections_.push_back(std::move(c));
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+  *cookie = connections_.back().cookie;
+  Notify();
+  return S_OK;
+}
+
+HRESULT TConnectionPoint::Unadvise(DWORD cookie) {
+  auto it = std::find_if(connections_.begin(), connections_.end(),
+                         [&](const Connection& c) { return c.cookie == cookie; });
+  if (it == connections_.end()) return CONNECT_E_NOCONNECTION;
+  Connection gone = std::move(*it);  // released after the control has let go of it
+  connections_.erase(it);
+  Notify();
+  return S_OK;
+}
+
+HRESULT TConnectionPoint::EnumConnections(IEnumConnections** connections) {
+  if (connections == nullptr) return E_POINTER;
+  *connections = nullptr;
+  try {
+    std::vector<std::pair<ComPtr<IUnknown>, DWORD>> items;
+    for (const Connection& c : connections_) items.emplace_back(c.sink, c.cookie);
+    auto* e = new TEnumConnections(std::move(items));
+    return e->QueryInterface(IID_IEnumConnections, reinterpret_cast<void**>(connections));
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+std::vector<ComPtr<IDispatch>> TConnectionPoint::Sinks() const {
+  std::vector<ComPtr<IDispatch>> out;
+  for (const Connection& c : connections_) out.emplace_back(c.wrapper.Get());
+  return out;
+}
+
+void TConnectionPoint::Notify() {
+  if (!changed_) return;
+  changed_(connections_.empty() ? nullptr : connections_.back().wrapper.Get());
+}
+
+void TConnectionPoint::Detach() {
+  container_ = nullptr;
+  changed_ = nullptr;
+  connections_.clear();
+}
+
+TConnectionPoint* TConnectionPoints::Add(IConnectionPointContainer* container, const IID& eventsIid,
+                                         unsigned maxConnections,
+                                         TConnectionPoint::SinkChanged changed) {
+  points_.emplace_back(new TConnectionPoint(container, eventsIid, maxConnections, std::move(changed)));
+  return points_.back().Get();
+}
+
+HRESULT TConnectionPoints::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {
+  if (point == nullptr) return E_POINTER;
+  *point = nullptr;
+  for (const auto& p : points_) {
+    if (p->EventsIid() == iid) {
+      p->AddRef();
+      *point = p.Get();
+      return S_OK;
+    }
+  }
+  return CONNECT_E_NOCONNECTION;
+}
+
+HRESULT TConnectionPoints::EnumConnectionPoints(IEnumConnectionPoints** points) {
+  if (points == nullptr) return E_POINTER;
+  *points = nullptr;
+  try {
+    std::vector<ComPtr<IConnectionPoint>> items;
+    for (const auto& p : points_) items.emplace_back(p.Get());
+    auto* e = new TEnumConnectionPoints(std::move(items));
+    return e->QueryInterface(IID_IEnumConnectionPoints, reinterpret_cast<void**>(points));
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+void TConnectionPoints::DetachAll() {
+  for (auto& p : points_) p->Detach();
+  points_.clear();
+}

@@ -1,0 +1,374 @@
+#include "platform/com/DispatchImpl.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/com/Bstr.h"
+
+namespace {
+
+const char* KindName(WORD kind) {
+  switch (kind) {
+    case DISPATCH_METHOD: return "method";
+    case DISPATCH_PROPERTYGET: return "get";
+    case DISPATCH_PROPERTYPUT: return "put";
+    case DISPATCH_PROPERTYPUTREF: return "putref";
+    default: return "?";
+  }
+}
+
+bool IsMissing(const VARIANT& v) { return v.vt == VT_ERROR && v.scode == DISP_E_PARAMNOTFOUND; }
+
+// The converted argument of one parameter, and where to write it back after the call.
+struct Slot {
+  VARIANT value;      // what the handler sees
+  VARIANT local;      // storage a by-reference value points at, when the caller's is not it
+  VARIANT* writeBack; // the caller's VT_VARIANT|VT_BYREF target, or nullptr
+};
+
+void* ValuePointer(VARIANT& v) {
+  // The address of the value field for the variant's type; all share the union's start.
+  return &v.lVal;
+}
+
+}  // namespace
+
+// --- TDispatchCall ---
+
+VARIANT& TDispatchCall::Arg(UINT index) {
+  if (index >= args_.size())
+    throw EOleSysError("argument " + std::to_string(index) + " of '" + func_.name + "' out of range",
+                       DISP_E_BADPARAMCOUNT);
+  return args_[index];
+}
+
+bool TDispatchCall::Present(UINT index) { return index < args_.size() && !IsMissing(args_[index]); }
+
+VARIANT& TDispatchCall::Variant(UINT index) {
+  VARIANT& v = Arg(index);
+  if (v.vt == (VT_VARIANT | VT_BYREF)) return *v.pvarVal;
+  return v;
+}
+
+namespace {
+TVariant Converted(const VARIANT& v, VARTYPE vt) {
+  TVariant out;
+  OleCheck(VariantChangeType(&out, &v, 0, vt));
+  return out;
+}
+}  // namespace
+
+bool TDispatchCall::Bool(UINT index) { return Converted(Arg(index), VT_BOOL).boolVal != 0; }
+LONG TDispatchCall::Long(UINT index) { return Converted(Arg(index), VT_I4).lVal; }
+SHORT TDispatchCall::Short(UINT index) { return Converted(Arg(index), VT_I2).iVal; }
+std::string TDispatchCall::Text(UINT index) {
+  return BstrToCp949(Converted(Arg(index), VT_BSTR).bstrVal);
+}
+IDispatch* TDispatchCall::Dispatch(UINT index) {
+  VARIANT& v = Variant(index);
+  if (v.vt == VT_DISPATCH) return v.pdispVal;
+  if (v.vt == (VT_DISPATCH | VT_BYREF)) return v.ppdispVal ? *v.ppdispVal : nullptr;
+  if (v.vt == VT_EMPTY || v.vt == VT_NULL) return nullptr;
+  throw EOleSysError("argument " + std::to_string(index) + " of '" + func_.name + "' is no object",
+                     DISP_E_TYPEMISMATCH);
+}
+
+void TDispatchCall::Return(VARIANT&& value) {
+  VariantClear(&result_);
+  result_ = value;
+  VariantInit(&value);
+}
+void TDispatchCall::ReturnBool(bool value) { Return(TVariant::Bool(value)); }
+void TDispatchCall::ReturnLong(LONG value) { Return(TVariant::I4(value)); }
+void TDispatchCall::ReturnShort(SHORT value) { Return(TVariant::I2(value)); }
+void TDispatchCall::ReturnColor(OLE_COLOR value) { Return(TVariant::UI4(value)); }
+void TDispatchCall::ReturnText(std::string_view cp949) { Return(TVariant::Cp949(cp949)); }
+void TDispatchCall::ReturnDispatch(IDispatch* object) { Return(TVariant::Dispatch(object)); }
+
+// --- TDispatcherCore ---
+
+TDispatcherCore::TDispatcherCore(ComPtr<ITypeInfo> info, std::string source,
+                                 std::vector<Binding> bindings)
+    : info_(std::move(info)), source_(std::move(source)), bindings_(std::move(bindings)) {
+  if (!info_) throw EOleSysError("dispatch needs type information", E_POINTER);
+  const TypeDescription& t = *info_->GetDescription();
+  iid_ = t.guid;
+  for (const FuncDescription& f : t.funcs) entries_.push_back({f.id, f.invkind, &f, nullptr});
+  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+    return a.id != b.id ? a.id < b.id : a.kind < b.kind;
+  });
+  for (const Binding& b : bindings_) {
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const Entry& e) { return e.id == b.id && e.kind == b.kind; });
+    if (it == entries_.end()) {
+      problems_.push_back("no member " + std::to_string(b.id) + " (" + KindName(b.kind) + ") in '" +
+                          t.name + "'");
+    } else if (it->handler != nullptr) {
+      problems_.push_back("member " + std::to_string(b.id) + " (" + KindName(b.kind) + ") bound twice");
+    } else {
+      it->handler = &b.handler;
+    }
+  }
+  for (const Entry& e : entries_)
+    if (e.handler == nullptr)
+      problems_.push_back("'" + e.func->name + "' (" + KindName(e.kind) + ") has no handler");
+}
+
+const TDispatcherCore::Entry* TDispatcherCore::Find(DISPID id, WORD kind) const {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), std::pair(id, kind),
+                             [](const Entry& e, const std::pair<DISPID, WORD>& k) {
+                               return e.id != k.first ? e.id < k.first : e.kind < k.second;
+                             });
+  if (it == entries_.end() || it->id != id || it->kind != kind) return nullptr;
+  return &*it;
+}
+
+HRESULT TDispatcherCore::GetTypeInfoCount(UINT* count) const noexcept {
+  if (count == nullptr) return E_INVALIDARG;
+  *count = 1;
+  return S_OK;
+}
+
+HRESULT TDispatcherCore::GetTypeInfo(UINT index, LCID, ITypeInfo** info) const noexcept {
+  if (info == nullptr) return E_INVALIDARG;
+  *info = nullptr;
+  if (index != 0) return DISP_E_BADINDEX;
+  info_->AddRef();
+  *info = info_.Get();
+  return S_OK;
+}
+
+HRESULT TDispatcherCore::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
+                                       DISPID* ids) const noexcept {
+  if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+  return info_->GetIDsOfNames(names, count, ids);
+}
+
+HRESULT TDispatcherCore::Invoke(void* self, DISPID id, REFIID iid, LCID, WORD flags,
+                                DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
+                                UINT* argErr) const noexcept {
+  if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+  if (params == nullptr) return E_INVALIDARG;
+  if ((params->cArgs > 0 && params->rgvarg == nullptr) || params->cNamedArgs > params->cArgs ||
+      (params->cNamedArgs > 0 && params->rgdispidNamedArgs == nullptr))
+    return E_INVALIDARG;
+  if (result) VariantInit(result);
+  if (excepInfo) std::memset(excepInfo, 0, sizeof *excepInfo);
+
+  const Entry* e = nullptr;
+  bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+  if (put) {
+    if (flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)) return E_INVALIDARG;
+    const Entry* byRef = (flags & DISPATCH_PROPERTYPUTREF) ? Find(id, DISPATCH_PROPERTYPUTREF) : nullptr;
+    const Entry* byValue = (flags & DISPATCH_PROPERTYPUT) ? Find(id, DISPATCH_PROPERTYPUT) : nullptr;
+    // Both flags: an object goes by reference when the member takes it so.
+    bool objectArg = params->cArgs > 0 && (params->rgvarg[0].vt & VT_TYPEMASK) == VT_DISPATCH;
+    e = byRef && (objectArg || !byValue) ? byRef : byValue;
+  } else {
+    if (flags & DISPATCH_METHOD) e = Find(id, DISPATCH_METHOD);
+    if (!e && (flags & DISPATCH_PROPERTYGET)) e = Find(id, DISPATCH_PROPERTYGET);
+  }
+  if (e == nullptr || e->handler == nullptr) return DISP_E_MEMBERNOTFOUND;
+  if (put && (params->cNamedArgs != 1 || params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT))
+    return DISP_E_PARAMNOTFOUND;
+  try {
+    return Call(self, *e, *params, put, result, excepInfo, argErr);
+  } catch (...) {
+    return E_OUTOFMEMORY;  // only the dispatcher's own allocations can get here
+  }
+}
+
+HRESULT TDispatcherCore::Call(void* self, const Entry& e, DISPPARAMS& params, bool put,
+                              VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) const {
+  const FuncDescription& f = *e.func;
+  const UINT n = f.argCount;
+  const UINT cArgs = params.cArgs, cNamed = params.cNamedArgs;
+  const UINT positional = cArgs - cNamed;
+
+  // Which rgvarg entry feeds each parameter (-1: none).
+  std::array<int, 16> smallMap;
+  std::vector<int> bigMap;
+  int* source = smallMap.data();
+  if (n > smallMap.size()) {
+    bigMap.resize(n);
+    source = bigMap.data();
+  }
+  std::fill(source, source + n, -1);
+  UINT positionalCapacity = put ? n - 1 : n;
+  if (positional > positionalCapacity) return DISP_E_BADPARAMCOUNT;
+  for (UINT i = 0; i < positional; ++i) source[i] = static_cast<int>(cArgs - 1 - i);
+  if (put) {
+    source[n - 1] = 0;  // the named DISPID_PROPERTYPUT argument
+  } else {
+    for (UINT k = 0; k < cNamed; ++k) {
+      DISPID pid = params.rgdispidNamedArgs[k];
+      if (pid < 0 || static_cast<UINT>(pid) >= n || source[pid] != -1) {
+        if (argErr) *argErr = k;
+        return DISP_E_PARAMNOTFOUND;
+      }
+      source[pid] = static_cast<int>(k);
+    }
+  }
+  if (cNamed == 0 && !put && positional < f.requiredCount) return DISP_E_BADPARAMCOUNT;
+
+  std::array<Slot, 16> smallSlots;
+  std::vector<Slot> bigSlots;
+  Slot* slots = smallSlots.data();
+  if (n > smallSlots.size()) {
+    bigSlots.resize(n);
+    slots = bigSlots.data();
+  }
+  std::array<VARIANT, 16> smallValues;
+  std::vector<VARIANT> bigValues;
+  VARIANT* values = smallValues.data();
+  if (n > smallValues.size()) {
+    bigValues.resize(n);
+    values = bigValues.data();
+  }
+  UINT prepared = 0;
+  auto cleanup = [&] {
+    for (UINT i = 0; i < prepared; ++i) {
+      VariantClear(&slots[i].local);
+      if (!(slots[i].value.vt & VT_BYREF)) VariantClear(&slots[i].value);
+    }
+  };
+
+  HRESULT hr = S_OK;
+  for (UINT i = 0; i < n && SUCCEEDED(hr); ++i) {
+    Slot& s = slots[i];
+    VariantInit(&s.value);
+    VariantInit(&s.local);
+    s.writeBack = nullptr;
+    ++prepared;
+    const ParamDescription& p = f.params[i];
+    const VARTYPE vt = p.type.vt;
+    VARIANT* arg = source[i] >= 0 ? &params.rgvarg[source[i]] : nullptr;
+    if (arg == nullptr || IsMissing(*arg)) {
+      if (!(p.flags & PARAMFLAG_FOPT)) {
+        if (arg && argErr) *argErr = static_cast<UINT>(source[i]);
+        hr = arg ? DISP_E_PARAMNOTOPTIONAL : DISP_E_BADPARAMCOUNT;
+        if (!arg && cNamed > 0) hr = DISP_E_PARAMNOTOPTIONAL;
+        break;
+      }
+      s.value.vt = VT_ERROR;
+      s.value.scode = DISP_E_PARAMNOTFOUND;
+      continue;
+    }
+    HRESULT conv = S_OK;
+    if (!p.type.byRef) {
+      conv = vt == VT_VARIANT ? VariantCopyInd(&s.value, arg) : VariantChangeType(&s.value, arg, 0, vt);
+    } else if (vt == VT_VARIANT) {
+      if (arg->vt == (VT_VARIANT | VT_BYREF) && arg->pvarVal != nullptr) {
+        s.value.vt = VT_VARIANT | VT_BYREF;
+        s.value.pvarVal = arg->pvarVal;
+      } else {
+        conv = VariantCopyInd(&s.local, arg);
+        s.value.vt = VT_VARIANT | VT_BYREF;
+        s.value.pvarVal = &s.local;
+      }
+    } else if (arg->vt == (vt | VT_BYREF) && arg->byref != nullptr) {
+      s.value = *arg;  // the caller's own storage
+    } else {
+      conv = VariantChangeType(&s.local, arg, 0, vt);
+      if (SUCCEEDED(conv)) {
+        s.value.vt = vt | VT_BYREF;
+        s.value.byref = ValuePointer(s.local);
+        if (arg->vt == (VT_VARIANT | VT_BYREF)) s.writeBack = arg->pvarVal;
+      }
+    }
+    if (FAILED(conv)) {
+      if (argErr) *argErr = static_cast<UINT>(source[i]);
+      hr = conv == DISP_E_OVERFLOW ? DISP_E_OVERFLOW : DISP_E_TYPEMISMATCH;
+      if (conv == E_OUTOFMEMORY) hr = E_OUTOFMEMORY;
+    }
+  }
+  if (FAILED(hr)) {
+    cleanup();
+    return hr;
+  }
+
+  for (UINT i = 0; i < n; ++i) values[i] = slots[i].value;
+  VARIANT out;
+  VariantInit(&out);
+  TDispatchCall call(f, std::span<VARIANT>(values, n), out);
+  try {
+    (*e.handler)(self, call);
+    hr = S_OK;
+  } catch (...) {
+    hr = HandleComException(iid_, source_);
+  }
+  // Handlers may replace by-value arguments; whatever they hold now is freed below.
+  for (UINT i = 0; i < n; ++i)
+    if (!(slots[i].value.vt & VT_BYREF)) slots[i].value = values[i];
+
+  if (SUCCEEDED(hr)) {
+    for (UINT i = 0; i < n; ++i) {
+      if (slots[i].writeBack != nullptr) VariantCopy(slots[i].writeBack, &slots[i].local);
+    }
+    if (f.result.vt != VT_VOID) {
+      if (out.vt == VT_EMPTY && (f.result.vt == VT_DISPATCH || f.result.vt == VT_UNKNOWN)) {
+        out.vt = f.result.vt;  // no object
+      } else if (f.result.vt != VT_VARIANT && out.vt != f.result.vt) {
+        HRESULT conv = VariantChangeType(&out, &out, 0, f.result.vt);
+        if (FAILED(conv)) {
+          VariantClear(&out);
+          cleanup();
+          return conv;
+        }
+      }
+      if (result) {
+        *result = out;
+        VariantInit(&out);
+      }
+    }
+    VariantClear(&out);
+    cleanup();
+    return S_OK;
+  }
+
+  VariantClear(&out);
+  cleanup();
+  if (excepInfo) {
+    excepInfo->scode = hr;
+    ComPtr<IErrorInfo> error;
+    if (GetErrorInfo(0, error.Put()) == S_OK) {
+      error->GetSource(&excepInfo->bstrSource);
+      error->GetDescription(&excepInfo->bstrDescription);
+      SetErrorInfo(0, error.Get());  // still there for callers that ask the thread
+    } else {
+      excepInfo->bstrSource = BstrFromCp949(source_);
+      excepInfo->bstrDescription = BstrFromUtf8(HResultText(hr));
+    }
+  }
+  return DISP_E_EXCEPTION;
+}
+
+// --- events ---
+
+HRESULT InvokeEvent(IDispatch* sink, DISPID id, std::span<VARIANT> args) {
+  if (sink == nullptr) return E_POINTER;
+  std::array<VARIANT, 16> small;
+  std::vector<VARIANT> big;
+  VARIANT* reversed = small.data();
+  if (args.size() > small.size()) {
+    big.resize(args.size());
+    reversed = big.data();
+  }
+  for (std::size_t i = 0; i < args.size(); ++i) reversed[args.size() - 1 - i] = args[i];
+  DISPPARAMS params{args.empty() ? nullptr : reversed, nullptr, static_cast<UINT>(args.size()), 0};
+  return sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr,
+                      nullptr, nullptr);
+}
+
+TEventSource::TEventSource(ComPtr<ITypeInfo> events) : events_(std::move(events)) {
+  if (!events_) throw EOleSysError("events need type information", E_POINTER);
+}
+
+HRESULT TEventSource::Fire(IDispatch* sink, DISPID id, std::span<VARIANT> args) const {
+  const FuncDescription* f = Events().FindFunc(id, DISPATCH_METHOD);
+  if (f == nullptr) return DISP_E_MEMBERNOTFOUND;
+  if (args.size() != f->argCount) return DISP_E_BADPARAMCOUNT;
+  if (sink == nullptr) return S_OK;
+  return InvokeEvent(sink, id, args);
+}
