@@ -802,6 +802,10 @@ void TWinControl::WndProc(TMessage& m) {
         if (b != BoundsRect()) TControl::SetBounds(b.Left, b.Top, b.Width(), b.Height());
       }
       return;
+    case WM_ENABLE:
+      // Someone else (a host) enabled or disabled the window: the control follows.
+      if ((m.WParam != 0) != Enabled()) TControl::SetEnabled(m.WParam != 0);
+      return;
     case CM_FOCUSCHANGED:
     case CM_DIALOGKEY:
     case CM_DIALOGCHAR:

@@ -414,6 +414,11 @@ TEST_F(FormProperties, ActiveFormLivesInItsHostsWindowAndFollowsIt) {
   EXPECT_EQ(form.BoundsRect(), Rect(0, 0, 250, 150));
   EXPECT_EQ(bottom.BoundsRect(), Rect(0, 130, 250, 150));
   EXPECT_EQ(resized, 1);
+  // The host disables and enables the window: so is the form.
+  sys_->EnableWindow(form.Handle(), false);
+  EXPECT_FALSE(form.Enabled());
+  sys_->EnableWindow(form.Handle(), true);
+  EXPECT_TRUE(form.Enabled());
   // Clicks on it arrive; focus inside makes it active.
   int clicks = 0;
   form.OnClick = [&](TObject*) { ++clicks; };
