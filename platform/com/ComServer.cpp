@@ -11,6 +11,7 @@
 #include "platform/com/ComRegistry.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/TypeLib.h"
+#include "platform/text/CodePage.h"
 
 namespace {
 
@@ -134,8 +135,10 @@ bool UnregisterInprocServer(REFCLSID clsid, const std::string& progId) {
 }
 
 HRESULT ComServerRegister(const TComServerClass& cls, HMODULE module,
-                          const std::string& libraryPath) noexcept {
+                          const std::string& libraryFile) noexcept {
   try {
+    // The registry holds the system's strings; file names are converted at this edge.
+    const std::string libraryPath = Utf8ToCp949(libraryFile);
     if (FindResource(module, 1, "TYPELIB") != nullptr) {
       ComPtr<ITypeLib> lib;
       if (FAILED(LoadTypeLibFromModule(module, lib.Put()))) return E_FAIL;
@@ -182,7 +185,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void*
       if (it != Loaded().end()) {
         handle = it->second;
       } else {
-        handle = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+        handle = dlopen(Cp949ToUtf8(*path).c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
           const char* why = dlerror();
           SetErrorInfoText(IID_IClassFactory, *path, why ? why : "cannot load the library");

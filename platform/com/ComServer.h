@@ -90,14 +90,15 @@ HRESULT ComServerGetClassObject(const TComServerClass& cls, REFCLSID clsid, REFI
                                 std::atomic<long>& objectCount = ModuleObjectCount()) noexcept;
 HRESULT ComServerCanUnloadNow(std::atomic<long>& objectCount = ModuleObjectCount()) noexcept;
 // Registers the library's type library (resource "TYPELIB" 1 of module, when it has one)
-// and writes the class's keys; S_OK or E_FAIL.
+// and writes the class's keys; S_OK or E_FAIL. libraryFile is the file system's name of
+// the library (UTF-8, as ThisModulePath gives it); the registry gets it in the code page.
 HRESULT ComServerRegister(const TComServerClass& cls, HMODULE module,
-                          const std::string& libraryPath) noexcept;
+                          const std::string& libraryFile) noexcept;
 HRESULT ComServerUnregister(const TComServerClass& cls, HMODULE module) noexcept;
 
-// The class keys: CLSID\{X} (description), CLSID\{X}\InprocServer32 (path and
-// ThreadingModel), CLSID\{X}\ProgID, PROGID (description) and PROGID\Clsid. false when
-// any write failed.
+// The class keys (all texts in the code page): CLSID\{X} (description),
+// CLSID\{X}\InprocServer32 (path and ThreadingModel), CLSID\{X}\ProgID, PROGID
+// (description) and PROGID\Clsid. false when any write failed.
 bool RegisterInprocServer(REFCLSID clsid, const std::string& progId,
                           const std::string& description, const std::string& libraryPath,
                           const std::string& threadingModel);
@@ -112,7 +113,7 @@ void UnregisterComModule(const void* addressInside);
 // nullptr.
 HMODULE FindComModule(const std::string& path);
 
-// The file of the loaded library or program that holds address.
+// The file of the loaded library or program that holds address (the file system's name).
 std::string ModulePathOf(const void* address);
 // The file of the library this code is compiled into.
 [[gnu::visibility("hidden")]] inline std::string ThisModulePath() {

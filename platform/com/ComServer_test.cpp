@@ -209,3 +209,35 @@ TEST_F(ComServerTest, TypeLibraryLoadsFromTheLibraryFileOrText) {
 }
 
 }  // namespace
+
+namespace {
+
+bool LibraryLoaded() {
+  void* h = dlopen(kLibrary, RTLD_NOW | RTLD_NOLOAD);
+  if (h) dlclose(h);
+  return h != nullptr;
+}
+
+TEST_F(ComServerTest, UnusedLibrariesAreUnloadedAndUsedOnesKept) {
+  ASSERT_EQ(register_(), S_OK);
+  dlclose(handle_);  // from here on only the COM runtime holds the library
+  handle_ = nullptr;
+  ComPtr<IDispatch> object;
+  ASSERT_EQ(CoCreateInstance(CLSID_Sample, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.PutVoid()),
+            S_OK);
+  CoFreeUnusedLibraries();
+  EXPECT_TRUE(LibraryLoaded());  // an object lives
+  object.Reset();
+  CoFreeUnusedLibraries();
+  EXPECT_FALSE(LibraryLoaded());
+  // Created again after unloading, the class works as before.
+  ASSERT_EQ(CoCreateInstance(CLSID_Sample, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.PutVoid()),
+            S_OK);
+  UINT count = 0;
+  EXPECT_EQ(object->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 1u);
+  object.Reset();
+  CoFreeUnusedLibraries();
+}
+
+}  // namespace

@@ -402,11 +402,8 @@ TEST_F(EventsTest, ConnectionsAreCheckedAndCounted) {
 }
 
 TEST_F(EventsTest, EventsAreCheckedAgainstTheSourceInterface) {
-  ComPtr<ITypeLib> lib;
-  ASSERT_EQ(LoadTypeLibFromModule(HInstance(), lib.Put()), S_OK);
-  ComPtr<ITypeInfo> info;
-  ASSERT_EQ(GetTypeInfoOfName(lib.Get(), "ISampleEvents", info.Put()), S_OK);
-  TEventSource events(info);
+  TEventSource events(ModuleTypeInfo(HInstance(), "ISampleEvents"));
+  EXPECT_THROW(ModuleTypeInfo(HInstance(), "INothing"), EOleSysError);
   auto sink = MakeComObject<TTestSink>(true);
   TVariant key = TVariant::I2(1);
   EXPECT_EQ(events.Fire(sink.Get(), 12, {}), DISP_E_MEMBERNOTFOUND);

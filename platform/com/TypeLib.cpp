@@ -12,6 +12,7 @@
 #include "platform/com/ComRegistry.h"
 #include "platform/com/ComServer.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/text/CodePage.h"
 
 namespace {
 
@@ -264,10 +265,12 @@ HRESULT LoadTypeLibFromModule(HMODULE module, ITypeLib** lib) {
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), lib);
 }
 
-HRESULT LoadTypeLib(const char* path, ITypeLib** lib) {
-  if (lib == nullptr || path == nullptr) return E_INVALIDARG;
+HRESULT LoadTypeLib(const char* systemPath, ITypeLib** lib) {
+  if (lib == nullptr || systemPath == nullptr) return E_INVALIDARG;
   *lib = nullptr;
   try {
+    const std::string file = Cp949ToUtf8(systemPath);
+    const char* path = file.c_str();
     std::ifstream in(path, std::ios::binary);
     if (!in) return TYPE_E_CANTLOADLIBRARY;
     char magic[4] = {};
@@ -284,7 +287,7 @@ HRESULT LoadTypeLib(const char* path, ITypeLib** lib) {
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
       const char* why = dlerror();
-      SetErrorInfoText(IID_ITypeLib, path, why ? why : "cannot load the library");
+      SetErrorInfoText(IID_ITypeLib, systemPath, why ? why : "cannot load the library");
       return TYPE_E_CANTLOADLIBRARY;
     }
     HMODULE module = FindComModule(path);
@@ -399,4 +402,14 @@ HRESULT GetTypeInfoOfName(ITypeLib* lib, std::string_view name, ITypeInfo** info
   for (UINT i = 0; i < d->types.size(); ++i)
     if (SameTextAscii(d->types[i].name, name)) return lib->GetTypeInfo(i, info);
   return TYPE_E_ELEMENTNOTFOUND;
+}
+
+ComPtr<ITypeInfo> ModuleTypeInfo(HMODULE module, std::string_view name) {
+  ComPtr<ITypeLib> lib;
+  OleCheck(LoadTypeLibFromModule(module, lib.Put()));
+  ComPtr<ITypeInfo> info;
+  HRESULT hr = GetTypeInfoOfName(lib.Get(), name, info.Put());
+  if (FAILED(hr))
+    throw EOleSysError("type '" + std::string(name) + "' not in the type library", hr);
+  return info;
 }

@@ -181,3 +181,6 @@ HRESULT UnRegisterTypeLib(REFGUID libid, WORD major, WORD minor, LCID lcid);
 
 // The ITypeInfo of the type with this name (ignoring case); TYPE_E_ELEMENTNOTFOUND.
 HRESULT GetTypeInfoOfName(ITypeLib* lib, std::string_view name, ITypeInfo** info);
+// The same from a module's own type library, for a class building its dispatcher; raises
+// EOleSysError when the library or the type is missing.
+ComPtr<ITypeInfo> ModuleTypeInfo(HMODULE module, std::string_view name);

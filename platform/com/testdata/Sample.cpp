@@ -6,13 +6,7 @@
 
 namespace {
 
-ComPtr<ITypeInfo> SampleTypeInfo(const char* name) {
-  ComPtr<ITypeLib> lib;
-  OleCheck(LoadTypeLibFromModule(HInstance(), lib.Put()));
-  ComPtr<ITypeInfo> info;
-  OleCheck(GetTypeInfoOfName(lib.Get(), name, info.Put()));
-  return info;
-}
+ComPtr<ITypeInfo> SampleTypeInfo(const char* name) { return ModuleTypeInfo(HInstance(), name); }
 
 const TEventSource& Events() {
   static const TEventSource source(SampleTypeInfo("ISampleEvents"));
