@@ -56,6 +56,8 @@ const Library kLibraries[] = {
      "{3729C012-5F20-4FD3-AA3D-5AFF74BA9C44}", "1.0.1.0", true},
 };
 
+void PrintTo(const Library& l, std::ostream* os) { *os << l.name; }
+
 GUID Guid(const char* text) { return *GuidFromString(text); }
 
 std::string RealPath(const char* path) {
