@@ -448,6 +448,22 @@ TEST_P(ControlLibraryTest, BooleansReadBackAsMinusOne) {
   }
 }
 
+TEST_P(ControlLibraryTest, ReadOnlyPropertiesReadAndRefuseWrites) {
+  ComPtr<IDispatch> d = Create();
+  TVariant active = Get(d.Get(), u"Active");
+  EXPECT_EQ(active.vt, VT_BOOL);
+  EXPECT_EQ(active.boolVal, 0) << "a control nobody focused is not active";
+  TVariant docked = Get(d.Get(), u"VisibleDockClientCount");
+  EXPECT_EQ(docked.vt, VT_I4);
+  EXPECT_EQ(docked.lVal, 0);
+  EXPECT_EQ(Put(d.Get(), u"Active", TVariant::Bool(true)), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(Put(d.Get(), u"VisibleDockClientCount", TVariant::I4(3)), DISP_E_MEMBERNOTFOUND);
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  TVariant out;
+  EXPECT_EQ(d->Invoke(4711, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &out, nullptr, nullptr),
+            DISP_E_MEMBERNOTFOUND);
+}
+
 TEST_P(ControlLibraryTest, KoreanCaptionRoundTrips) {
   ComPtr<IDispatch> d = Create();
   ASSERT_EQ(Put(d.Get(), u"Caption", TVariant::Str(u"오늘의 사활 문제")), S_OK);
