@@ -334,6 +334,11 @@ TEST_P(ControlLibraryTest, UnregisterLeavesNoKey) {
             REGDB_E_CLASSNOTREG);
 }
 
+TEST_P(ControlLibraryTest, RegistrationFailsWhereTheRegistryCannotBeWritten) {
+  UseDatabase("/proc/baduk-no-such-folder/registry.db");
+  EXPECT_EQ(register_(), E_FAIL);
+}
+
 TEST_P(ControlLibraryTest, CreatedByClsidAndByProgIdAsTheSameClass) {
   CLSID byName{};
   ASSERT_EQ(CLSIDFromProgID(std::string(lib_.name) + "." + lib_.coclass, &byName), S_OK);
