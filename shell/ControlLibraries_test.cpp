@@ -595,6 +595,26 @@ TEST_P(ControlLibraryTest, KeyPressReachesThePageAndComesBack) {
   embedded->Unembed();
 }
 
+TEST_P(ControlLibraryTest, EmbedsIntoThePageWindow) {
+  ComPtr<IDispatch> d = Create();
+  ComPtr<IEmbeddedControl> embedded;
+  ASSERT_EQ(d->QueryInterface(IID_IEmbeddedControl, embedded.PutVoid()), S_OK);
+  EXPECT_EQ(embedded->SetBounds(0, 0, 10, 10), E_UNEXPECTED);
+  EXPECT_EQ(embedded->Unembed(), S_FALSE);
+  HWND page = EmbedInPage(d.Get(), embedded);
+  HWND w = 0;
+  ASSERT_EQ(embedded->GetWindow(&w), S_OK);
+  EXPECT_EQ(sys_->GetParent(w), page);
+  EXPECT_EQ(sys_->GetBounds(w), Rect(10, 10, 310, 210));
+  EXPECT_TRUE(sys_->IsWindowVisible(w));
+  EXPECT_EQ(embedded->Embed(page, 0, 0, 5, 5), E_UNEXPECTED);
+  EXPECT_EQ(embedded->SetBounds(20, 30, 200, 100), S_OK);
+  EXPECT_EQ(sys_->GetBounds(w), Rect(20, 30, 220, 130));
+  EXPECT_EQ(embedded->Unembed(), S_OK);
+  EXPECT_FALSE(sys_->IsWindowVisible(w));
+  EXPECT_NE(sys_->GetParent(w), page);
+}
+
 TEST_P(ControlLibraryTest, SinkWithoutTheEventsInterfaceIsRefused) {
   ComPtr<IDispatch> d = Create();
   ComPtr<TPageSink> sink(new TPageSink(Guid(lib_.eventsIid), false));
