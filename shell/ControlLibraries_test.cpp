@@ -23,6 +23,7 @@
 #include "platform/registry/RegistryTestSupport.h"
 #include "platform/resources/Resources.h"
 #include "platform/windows/WindowSystem.h"
+#include "shell/ActiveFormControl.h"
 
 namespace {
 
@@ -353,6 +354,12 @@ TEST_P(ControlLibraryTest, CreatedByClsidAndByProgIdAsTheSameClass) {
     ComPtr<ITypeInfo> info;
     ASSERT_EQ(d->GetTypeInfo(0, 0, info.Put()), S_OK);
     EXPECT_EQ(info->GetDescription()->name, std::string("I") + lib_.coclass);
+    ComPtr<IProvideClassInfo> provide;
+    ASSERT_EQ(d->QueryInterface(IID_IProvideClassInfo, provide.PutVoid()), S_OK);
+    ComPtr<ITypeInfo> coclass;
+    ASSERT_EQ(provide->GetClassInfo(coclass.Put()), S_OK);
+    EXPECT_EQ(coclass->GetDescription()->name, lib_.coclass);
+    EXPECT_EQ(coclass->GetDescription()->guid, Guid(lib_.clsid));
   }
 }
 
