@@ -154,6 +154,7 @@ TPageHost::TPageHost(TPageHostOptions options) : options_(std::move(options)) {
     system_ = std::make_unique<TWindowSystem>(std::make_unique<TVirtualClock>(), MakeHeadlessDriver());
   }
   system_->SetMessageBoxResponder(&boxes_);
+  if (!options_.Window) TOpenDialog::SetResponder(&files_);
   engine_ = std::make_unique<TScriptEngine>(options_.PagePath);
   engine_->ShouldAbort = [this] { return exitRequested_ || pendingError_.has_value(); };
   InstallHostObject();
@@ -164,6 +165,7 @@ TPageHost::~TPageHost() {
   engine_.reset();
   if (system_->IsWindow(page_)) system_->DestroyWindow(page_);
   system_->SetMessageBoxResponder(nullptr);
+  if (TOpenDialog::Responder() == &files_) TOpenDialog::SetResponder(nullptr);
   PageFileDialogAnswers().Clear();
 }
 
@@ -447,6 +449,23 @@ std::optional<TScriptedAnswer> TPageHost::BoxResponder::Opened(const TMessageBox
                            Cp949ToUtf8(box.Caption) + "\": " + Cp949ToUtf8(box.Text));
 }
 
+std::optional<std::string> TPageHost::FileResponder::Opened(const TFileDialogRecord& dialog) {
+  if (host_.options_.LogEvents) {
+    host_.Out() << "filedialog \"" << Cp949ToUtf8(dialog.Title) << "\": " << Cp949ToUtf8(dialog.Folder)
+                << std::endl;
+  }
+  auto answer = PageFileDialogAnswers().Take();
+  if (host_.options_.Window && PageFileDialogAnswers().Pending() == 0)
+    TOpenDialog::SetResponder(nullptr);
+  if (!answer) {
+    if (host_.options_.Window) return std::nullopt;
+    throw std::runtime_error("a file dialog opened with no answer queued (host.answerFile): \"" +
+                             Cp949ToUtf8(dialog.Title) + "\"");
+  }
+  if (answer->Cancelled) return std::nullopt;
+  return answer->Path;
+}
+
 void TPageHost::InstallHostObject() {
   TScriptEngine& s = *engine_;
   auto point = [this](duk_context* ctx) {
@@ -510,12 +529,13 @@ void TPageHost::InstallHostObject() {
     boxes_.Answers.push_back(IntArg(ctx, 0, "buttonId"));
     return 0;
   });
-  s.DefineNative("host", "answerFile", [](duk_context* ctx) {
+  s.DefineNative("host", "answerFile", [this](duk_context* ctx) {
     if (duk_is_null_or_undefined(ctx, 0)) {
       PageFileDialogAnswers().Push({true, {}});
     } else {
       PageFileDialogAnswers().Push({false, Utf16ToCp949(TScriptEngine::StringAt(ctx, 0))});
     }
+    TOpenDialog::SetResponder(&files_);
     return 0;
   });
   s.DefineNative("host", "savePng", [this](duk_context* ctx) {

@@ -32,6 +32,7 @@
 #include "host/PageReader.h"
 #include "host/ScriptEngine.h"
 #include "platform/com/Embedding.h"
+#include "platform/forms/OpenDialog.h"
 #include "platform/windows/MessageBox.h"
 #include "platform/windows/WindowSystem.h"
 
@@ -120,6 +121,18 @@ class TPageHost {
     TPageHost& host_;
   };
 
+  // Answers the file dialogs from host.answerFile. Headless it is always the answerer (a
+  // dialog with nothing queued is an error); in a window only while answers are queued, so
+  // the user answers the others.
+  class FileResponder : public TFileDialogResponder {
+   public:
+    explicit FileResponder(TPageHost& host) : host_(host) {}
+    std::optional<std::string> Opened(const TFileDialogRecord& dialog) override;
+
+   private:
+    TPageHost& host_;
+  };
+
   [[noreturn]] void Fail(int line, const std::string& message) const;
   void LoadObject(const TPageObject& o, const TRect& bounds);
   void FindEvents(Entry& e, const CLSID& clsid);
@@ -134,6 +147,7 @@ class TPageHost {
   std::unique_ptr<TWindowSystem> system_;
   std::unique_ptr<TScriptEngine> engine_;
   BoxResponder boxes_{*this};
+  FileResponder files_{*this};
   HWND page_ = 0;
   bool closed_ = false;
   std::vector<Entry> objects_;

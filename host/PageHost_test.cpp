@@ -303,6 +303,23 @@ TEST_F(PageHostTest, FileDialogAnswersAreQueuedInOrder) {
   EXPECT_FALSE(PageFileDialogAnswers().Take());
 }
 
+TEST_F(PageHostTest, FileDialogsTakeTheQueuedAnswersAndHeadlessNeedOne) {
+  Open(kOneControl);
+  Run("host.answerFile('/tmp/a.ngf'); host.answerFile(null)");
+  TOpenDialog dialog(nullptr);
+  dialog.Filter = "Gibo files (*.ngf)|*.NGF";
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, "/tmp/a.ngf");
+  EXPECT_FALSE(dialog.Execute());  // cancelled
+  try {
+    dialog.Execute();
+    ADD_FAILURE() << "a dialog without an answer was answered";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("no answer queued (host.answerFile)"), std::string::npos)
+        << e.what();
+  }
+}
+
 TEST_F(PageHostTest, WaitRunsTheVirtualClockAndExitStopsTheScript) {
   TPageHost& h = Open(kOneControl);
   const TMillis before = h.System().Now();
