@@ -70,11 +70,7 @@ void TShellForm::FireKeyPress(TObject*, char& Key) {
   Key = static_cast<char>(static_cast<unsigned char>(key & 0xFF));
 }
 
-bool TShellForm::AlignDisabled() const {
-  // The platform's forms do not report their alignment lock yet; nothing in the shell
-  // suspends alignment, so none is reported.
-  return false;
-}
+bool TShellForm::AlignDisabled() const { return TActiveForm::AlignDisabled(); }
 
 const TClassRegistry& ShellClasses() {
   static const TClassRegistry classes = [] {

@@ -162,3 +162,16 @@ TEST(ShellForm, AgentCreationStepOnFirstSinkChangeOnly) {
 }
 
 }  // namespace
+
+TEST(ShellFormAlign, AlignDisabledFollowsTheFormsAlignmentLock) {
+  std::vector<std::string> log;
+  TProbeForm form(log, TShellVariant::Agent);
+  EXPECT_FALSE(form.AlignDisabled());
+  form.DisableAlign();
+  form.DisableAlign();
+  EXPECT_TRUE(form.AlignDisabled());
+  form.EnableAlign();
+  EXPECT_TRUE(form.AlignDisabled());  // nested: still one lock left
+  form.EnableAlign();
+  EXPECT_FALSE(form.AlignDisabled());
+}

@@ -332,6 +332,8 @@ class TWinControl : public TControl {
 
   // ---- alignment ----
   void DisableAlign() { ++alignLock_; }
+  // True while a DisableAlign is not yet matched by EnableAlign.
+  bool AlignDisabled() const { return alignLock_ > 0; }
   void EnableAlign();
   void Realign();
 
