@@ -27,6 +27,8 @@ struct BoxState {
   TRect TextRect;
 };
 
+TMessageBoxButtonBuilder g_buttonBuilder = nullptr;
+
 void Finish(BoxState& s, int answer) {
   if (s.Done) return;
   s.Answer = answer;
@@ -249,7 +251,9 @@ int ShowMessageBox(const TMessageBoxParams& params) {
     TWindowSystem& sys;
     HWND box;
     HWND focusBefore;
+    std::unique_ptr<TMessageBoxButtons> built{};  // goes before the window it lives in
     ~Closer() {
+      built.reset();
       sys.DestroyWindow(box);
       if (focusBefore && sys.IsWindow(focusBefore)) sys.SetFocus(focusBefore);
     }
@@ -257,11 +261,29 @@ int ShowMessageBox(const TMessageBoxParams& params) {
 
   const int rowLeft = (width - rowWidth) / 2;
   const int rowTop = height - kMargin - kButtonHeight;
-  for (std::size_t i = 0; i < params.Buttons.size(); ++i) {
+  std::vector<TRect> buttonBounds;
+  for (std::size_t i = 0; i < params.Buttons.size(); ++i)
+    buttonBounds.push_back(Bounds(rowLeft + static_cast<int>(i) * (kButtonWidth + kButtonGap),
+                                  rowTop, kButtonWidth, kButtonHeight));
+  const TMessageBoxButtonBuilder builder = g_buttonBuilder;
+  if (builder) {
+    TMessageBoxButtonRow row;
+    row.Box = box;
+    row.Params = &state->Params;
+    row.Bounds = buttonBounds;
+    row.Answer = [state](int result) { Finish(*state, result); };
+    row.Key = [state, &sys](HWND from, unsigned key) { return BoxKey(sys, *state, from, key); };
+    closer.built = builder(row);
+    if (closer.built) state->Buttons = closer.built->Windows();
+    if (state->Buttons.size() != params.Buttons.size())
+      throw std::logic_error("message box button builder made " +
+                             std::to_string(state->Buttons.size()) + " buttons for " +
+                             std::to_string(params.Buttons.size()));
+  }
+  for (std::size_t i = 0; !builder && i < params.Buttons.size(); ++i) {
     TWindowParams bp;
     bp.Parent = box;
-    bp.Bounds = Bounds(rowLeft + static_cast<int>(i) * (kButtonWidth + kButtonGap), rowTop,
-                       kButtonWidth, kButtonHeight);
+    bp.Bounds = buttonBounds[i];
     bp.Visible = true;
     bp.TabStop = true;
     bp.Caption = params.Buttons[i].Caption;
@@ -353,6 +375,14 @@ int ShowMessageBox(const TMessageBoxParams& params) {
   if (responder) responder->Closed(record);
   return state->Answer;
 }
+
+TMessageBoxButtonBuilder SetMessageBoxButtonBuilder(TMessageBoxButtonBuilder builder) {
+  TMessageBoxButtonBuilder before = g_buttonBuilder;
+  g_buttonBuilder = builder;
+  return before;
+}
+
+TMessageBoxButtonBuilder MessageBoxButtonBuilder() { return g_buttonBuilder; }
 
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned type) {
   struct Set {

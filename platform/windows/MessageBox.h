@@ -8,6 +8,8 @@
 //
 // In tests a responder answers instead of a user and sees every box.
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,9 +76,37 @@ class TScriptedResponder : public TMessageBoxResponder {
 
 // Shows the box and returns the answer. Throws std::invalid_argument for a box without
 // buttons, a default button out of range, or a scripted answer that is no button's.
+// Throws std::logic_error when an installed builder makes another number of buttons.
 // When the loop is told to quit the box closes with its cancel answer (0 when none).
 int ShowMessageBox(const TMessageBoxParams& params);
 // The standard box: MB_OK, MB_OKCANCEL, MB_ABORTRETRYIGNORE, MB_YESNOCANCEL, MB_YESNO or
 // MB_RETRYCANCEL with MB_ICON* and MB_DEFBUTTON*; returns IDOK, IDCANCEL, ... Throws
 // std::invalid_argument for an unknown button set.
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned type);
+
+// The box's button row may be built by a higher layer (the forms install theirs when the
+// library loads); without a builder the box paints buttons of its own. The builder makes
+// one child window of Box per button, in the order given, at the bounds given, gives the
+// focus to none of them (the box focuses the default one), and calls Answer with a
+// button's result when it is chosen. Keys its buttons do not take themselves (Escape,
+// the arrows) go to Key, which applies the box's rules and says whether it used the key.
+struct TMessageBoxButtonRow {
+  HWND Box = 0;
+  const TMessageBoxParams* Params = nullptr;
+  std::vector<TRect> Bounds;  // one per button, in the box's client coordinates
+  std::function<void(int result)> Answer;
+  std::function<bool(HWND from, unsigned key)> Key;
+};
+
+// What a builder made; dropped before the box's window goes.
+class TMessageBoxButtons {
+ public:
+  virtual ~TMessageBoxButtons() = default;
+  // The button windows, in the row's order.
+  virtual std::vector<HWND> Windows() const = 0;
+};
+
+using TMessageBoxButtonBuilder = std::unique_ptr<TMessageBoxButtons> (*)(const TMessageBoxButtonRow& row);
+// Installs the builder (nullptr: the box's own buttons); returns the one it replaces.
+TMessageBoxButtonBuilder SetMessageBoxButtonBuilder(TMessageBoxButtonBuilder builder);
+TMessageBoxButtonBuilder MessageBoxButtonBuilder();

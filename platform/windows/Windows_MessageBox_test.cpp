@@ -207,4 +207,148 @@ TEST_F(WindowsMessageBox, QuitClosesTheBoxWithItsCancelAnswer) {
   EXPECT_EQ(sys_->Children(0), std::vector<HWND>{form});
 }
 
+// Swaps the installed button builder for the length of a test.
+class BuilderSwap {
+ public:
+  explicit BuilderSwap(TMessageBoxButtonBuilder b) : before_(SetMessageBoxButtonBuilder(b)) {}
+  ~BuilderSwap() { SetMessageBoxButtonBuilder(before_); }
+
+ private:
+  TMessageBoxButtonBuilder before_;
+};
+
+TEST_F(WindowsMessageBox, WithoutABuilderTheBoxPaintsAndRunsItsOwnButtons) {
+  BuilderSwap none(nullptr);
+  struct Case {
+    unsigned type;
+    std::vector<unsigned> keys;  // empty: a click on the second button
+    int want;
+  } cases[] = {
+      {MB_YESNOCANCEL, {VK_TAB, VK_TAB, VK_SPACE}, IDCANCEL},
+      {MB_YESNO | MB_DEFBUTTON2, {VK_RETURN}, IDNO},
+      {MB_OKCANCEL, {VK_ESCAPE}, IDCANCEL},
+      {MB_YESNOCANCEL, {}, IDNO},
+  };
+  for (const Case& c : cases) {
+    TColor corner = clNone;
+    At(sys_->Now() + 50, [&] {
+      HWND box = sys_->GetActiveWindow();
+      TBitmap pic;
+      sys_->ComposeWindow(box, pic);
+      TRect b = sys_->GetBounds(sys_->GetFocus());
+      corner = PixelToColor(pic.ScanLine(b.Top)[b.Left]);
+      if (c.keys.empty()) {
+        TPoint p = ButtonCenter(box, 1);
+        sys_->InjectClick(p.X, p.Y);
+      }
+      for (unsigned k : c.keys) {
+        sys_->InjectKeyDown(k);
+        sys_->InjectKeyUp(k);
+      }
+    });
+    EXPECT_EQ(MessageBox(form, "text", "Caption", c.type), c.want) << "type " << c.type;
+    // The box's own focused button: a dark grey outer frame.
+    EXPECT_EQ(corner, RGB(64, 64, 64)) << "type " << c.type;
+  }
+}
+
+// A builder of plain windows that remembers what it was given and answers through the row.
+struct FakeRow {
+  static inline TMessageBoxButtonRow last;
+  static inline int built = 0;
+  static inline bool boxAliveAtDrop = false;
+  static inline int extra = 0;  // windows made beyond the buttons asked for
+};
+
+class FakeButtons : public TMessageBoxButtons {
+ public:
+  explicit FakeButtons(const TMessageBoxButtonRow& row) : box_(row.Box) {
+    TWindowSystem& sys = TWindowSystem::Current();
+    const std::size_t n = row.Bounds.size() + static_cast<std::size_t>(FakeRow::extra);
+    for (std::size_t i = 0; i < n; ++i) {
+      TWindowParams p;
+      p.Parent = row.Box;
+      p.Bounds = row.Bounds.at(std::min(i, row.Bounds.size() - 1));
+      p.Visible = true;
+      p.TabStop = true;
+      const int result = row.Params->Buttons[std::min(i, row.Bounds.size() - 1)].Result;
+      auto answer = row.Answer;
+      auto key = row.Key;
+      p.Proc = [answer, key, result, &sys](HWND w, TMessage& m) {
+        if (m.Msg == WM_LBUTTONUP) return answer(result);
+        if (m.Msg == WM_KEYDOWN && key(w, static_cast<unsigned>(m.WParam))) return;
+        sys.DefWindowProc(w, m);
+      };
+      windows_.push_back(sys.CreateWindow(p));
+    }
+  }
+  ~FakeButtons() override { FakeRow::boxAliveAtDrop = TWindowSystem::Current().IsWindow(box_); }
+  std::vector<HWND> Windows() const override { return windows_; }
+
+ private:
+  HWND box_;
+  std::vector<HWND> windows_;
+};
+
+std::unique_ptr<TMessageBoxButtons> BuildFake(const TMessageBoxButtonRow& row) {
+  FakeRow::last = row;
+  ++FakeRow::built;
+  return std::make_unique<FakeButtons>(row);
+}
+
+TEST_F(WindowsMessageBox, AnInstalledBuilderMakesTheRowAndAnswersThroughTheBox) {
+  BuilderSwap fake(&BuildFake);
+  FakeRow::built = 0;
+  FakeRow::extra = 0;
+  struct Case {
+    const char* name;
+    unsigned key;  // 0: a click on the third button
+    int want;
+  } cases[] = {
+      {"click", 0, IDCANCEL},
+      {"Escape goes to the box's rules", VK_ESCAPE, IDCANCEL},
+      {"Right then Enter: the box moves the focus and Enter takes the focused", VK_RIGHT, IDNO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND focused = 0;
+    std::vector<HWND> children;
+    At(sys_->Now() + 50, [&] {
+      HWND box = sys_->GetActiveWindow();
+      children = sys_->Children(box);
+      focused = sys_->GetFocus();
+      if (c.key == 0) {
+        TPoint p = ButtonCenter(box, 2);
+        sys_->InjectClick(p.X, p.Y);
+      } else {
+        sys_->InjectKeyDown(c.key);
+        if (c.key == VK_RIGHT) sys_->InjectKeyDown(VK_RETURN);
+      }
+    });
+    FakeRow::boxAliveAtDrop = false;
+    EXPECT_EQ(MessageBox(form, "text", "Caption", MB_YESNOCANCEL), c.want);
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(focused, children[0]);  // the box focuses the default button
+    EXPECT_TRUE(FakeRow::boxAliveAtDrop);  // the row goes before the window it lives in
+  }
+  EXPECT_EQ(FakeRow::built, 3);
+  const TMessageBoxButtonRow& row = FakeRow::last;
+  ASSERT_EQ(row.Bounds.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(row.Bounds[i].Width(), 75);
+    EXPECT_EQ(row.Bounds[i].Height(), 23);
+    EXPECT_EQ(row.Bounds[i].Top, row.Bounds[0].Top);
+  }
+  EXPECT_EQ(row.Bounds[1].Left - row.Bounds[0].Left, 81);
+  EXPECT_EQ(row.Bounds[2].Left - row.Bounds[1].Left, 81);
+}
+
+TEST_F(WindowsMessageBox, ABuilderThatMakesTheWrongNumberOfButtonsIsAClearError) {
+  BuilderSwap fake(&BuildFake);
+  FakeRow::extra = 1;
+  EXPECT_THROW(MessageBox(form, "text", "Caption", MB_OKCANCEL), std::logic_error);
+  FakeRow::extra = 0;
+  EXPECT_EQ(sys_->Children(0), std::vector<HWND>{form});
+}
+
 }  // namespace
