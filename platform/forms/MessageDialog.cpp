@@ -1,6 +1,5 @@
 #include "platform/forms/MessageDialog.h"
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>

@@ -279,6 +279,9 @@ int ShowMessageBox(const TMessageBoxParams& params) {
       throw std::logic_error("message box button builder made " +
                              std::to_string(state->Buttons.size()) + " buttons for " +
                              std::to_string(params.Buttons.size()));
+    for (HWND b : state->Buttons)
+      if (!sys.IsWindow(b) || sys.GetParent(b) != box)
+        throw std::logic_error("message box button builder made a button outside the box");
   }
   for (std::size_t i = 0; !builder && i < params.Buttons.size(); ++i) {
     TWindowParams bp;

@@ -76,7 +76,8 @@ class TScriptedResponder : public TMessageBoxResponder {
 
 // Shows the box and returns the answer. Throws std::invalid_argument for a box without
 // buttons, a default button out of range, or a scripted answer that is no button's.
-// Throws std::logic_error when an installed builder makes another number of buttons.
+// Throws std::logic_error when an installed builder makes another number of buttons or
+// a button that is no child window of the box.
 // When the loop is told to quit the box closes with its cancel answer (0 when none).
 int ShowMessageBox(const TMessageBoxParams& params);
 // The standard box: MB_OK, MB_OKCANCEL, MB_ABORTRETRYIGNORE, MB_YESNOCANCEL, MB_YESNO or

@@ -257,17 +257,18 @@ struct FakeRow {
   static inline TMessageBoxButtonRow last;
   static inline int built = 0;
   static inline bool boxAliveAtDrop = false;
-  static inline int extra = 0;  // windows made beyond the buttons asked for
+  static inline int extra = 0;     // windows made beyond the buttons asked for
+  static inline bool outside = false;  // the first button made as a top-level window
 };
 
 class FakeButtons : public TMessageBoxButtons {
  public:
   explicit FakeButtons(const TMessageBoxButtonRow& row) : box_(row.Box) {
     TWindowSystem& sys = TWindowSystem::Current();
-    const std::size_t n = row.Bounds.size() + static_cast<std::size_t>(FakeRow::extra);
+    const auto n = static_cast<std::size_t>(static_cast<int>(row.Bounds.size()) + FakeRow::extra);
     for (std::size_t i = 0; i < n; ++i) {
       TWindowParams p;
-      p.Parent = row.Box;
+      p.Parent = FakeRow::outside && i == 0 ? 0 : row.Box;
       p.Bounds = row.Bounds.at(std::min(i, row.Bounds.size() - 1));
       p.Visible = true;
       p.TabStop = true;
@@ -282,7 +283,12 @@ class FakeButtons : public TMessageBoxButtons {
       windows_.push_back(sys.CreateWindow(p));
     }
   }
-  ~FakeButtons() override { FakeRow::boxAliveAtDrop = TWindowSystem::Current().IsWindow(box_); }
+  ~FakeButtons() override {
+    TWindowSystem& sys = TWindowSystem::Current();
+    FakeRow::boxAliveAtDrop = sys.IsWindow(box_);
+    for (HWND w : windows_)
+      if (sys.IsWindow(w)) sys.DestroyWindow(w);
+  }
   std::vector<HWND> Windows() const override { return windows_; }
 
  private:
@@ -343,12 +349,21 @@ TEST_F(WindowsMessageBox, AnInstalledBuilderMakesTheRowAndAnswersThroughTheBox) 
   EXPECT_EQ(row.Bounds[2].Left - row.Bounds[1].Left, 81);
 }
 
-TEST_F(WindowsMessageBox, ABuilderThatMakesTheWrongNumberOfButtonsIsAClearError) {
+TEST_F(WindowsMessageBox, ABuilderThatMakesAWrongRowIsAClearErrorAndLeavesNoBoxBehind) {
   BuilderSwap fake(&BuildFake);
-  FakeRow::extra = 1;
-  EXPECT_THROW(MessageBox(form, "text", "Caption", MB_OKCANCEL), std::logic_error);
+  struct Case {
+    int extra;
+    bool outside;
+  } cases[] = {{1, false}, {-1, false}, {0, true}};
+  for (const Case& c : cases) {
+    FakeRow::extra = c.extra;
+    FakeRow::outside = c.outside;
+    EXPECT_THROW(MessageBox(form, "text", "Caption", MB_OKCANCEL), std::logic_error)
+        << c.extra << " " << c.outside;
+    EXPECT_EQ(sys_->Children(0), std::vector<HWND>{form});
+  }
   FakeRow::extra = 0;
-  EXPECT_EQ(sys_->Children(0), std::vector<HWND>{form});
+  FakeRow::outside = false;
 }
 
 }  // namespace
