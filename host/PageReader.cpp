@@ -277,13 +277,11 @@ class TReader {
     std::string_view t = Trim(*v);
     if (t.size() > 2 && LowerText(t.substr(t.size() - 2)) == "px") t.remove_suffix(2);
     int n = 0;
+    // Five digits at most, checked before any is added up, so the sum cannot overflow.
     bool ok = !t.empty() && t.size() <= 5;
-    for (char c : t) {
-      if (c < '0' || c > '9') {
-        ok = false;
-        break;
-      }
-      n = n * 10 + (c - '0');
+    for (std::size_t i = 0; ok && i < t.size(); ++i) {
+      if (t[i] < '0' || t[i] > '9') ok = false;
+      else n = n * 10 + (t[i] - '0');
     }
     if (!ok || n > kMaxPageDimension)
       Fail("<object id=\"" + id + "\">: " + name + " \"" + *v + "\" is not a number of pixels up to " +

@@ -105,6 +105,8 @@ TEST(PageReader, RefusesPagesItCannotUseNamingTheLine) {
        "width \"50%\""},
       {"<object id=a classid=clsid:0F70ADDB-CEDE-4452-83FC-BDF5568DA3F1 height=99999>", 1,
        "height"},
+      {"<object id=a classid=clsid:0F70ADDB-CEDE-4452-83FC-BDF5568DA3F1 width=7771768696>", 1,
+       "width"},
       {"<object id=a classid=clsid:0F70ADDB-CEDE-4452-83FC-BDF5568DA3F1></object>\n"
        "<object id=a classid=clsid:0F70ADDB-CEDE-4452-83FC-BDF5568DA3F1>",
        2, "two objects"},
