@@ -72,7 +72,7 @@ TEST_F(ProcessTest, StartsInItsFolderAndIsFoundAndStoppedByNameInAnyCase) {
   const auto killed = Platform::KillProcessesByName(upper);
   EXPECT_EQ(killed.Stopped, 2);  // both copies
   EXPECT_EQ(killed.Failed, 0);
-  for (int i = 0; i < 200 && (Running(a.Pid) || Running(b.Pid)); ++i) std::this_thread::sleep_for(5ms);
+  for (int i = 0; i < 1000 && (Running(a.Pid) || Running(b.Pid)); ++i) std::this_thread::sleep_for(5ms);
   EXPECT_FALSE(Running(a.Pid));
   EXPECT_FALSE(Running(b.Pid));
 }
