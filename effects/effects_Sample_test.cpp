@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "effects/ButtonsTestSupport.h"
@@ -22,10 +21,16 @@ class SampleTest : public ButtonsFixture {
 
 TEST_F(SampleTest, TheFormIsWrittenAsAPictureAndTakesClicks) {
   sample_ = std::make_unique<TEffectsSampleForm>(nullptr);
+  {
+    auto wave = MakeWave(30);
+    TMemoryStream m;
+    m.Write(wave.data(), static_cast<std::int64_t>(wave.size()));
+    m.SetPosition(0);
+    sample_->Click->Wave()->LoadFromStream(m);
+  }
   sample_->Show();
   sys_->ProcessMessages();
-  const char* bin = std::getenv("BADUK_BINARY_DIR");
-  const std::filesystem::path out = std::filesystem::path(bin ? bin : ".") / "effects_sample.png";
+  const std::filesystem::path out = std::filesystem::path(BADUK_BINARY_DIR) / "effects_sample.png";
   sys_->SavePicture(sample_->Handle(), out.string());
   EXPECT_GT(std::filesystem::file_size(out), 1000u);
 
@@ -44,6 +49,15 @@ TEST_F(SampleTest, TheFormIsWrittenAsAPictureAndTakesClicks) {
   // The blended button: half its white over the form's colour.
   EXPECT_EQ(At(shot, *sample_->Blend, 3, 3), RGB(0xF3, 0xEF, 0xE7));
 
+  // The header tiles its picture inside the bevels; the progress panel shows 57 %.
+  EXPECT_EQ(At(shot, *sample_->Header, 6, 6), RGB(0xB0, 0x98, 0x70));
+  EXPECT_EQ(At(shot, *sample_->Header, 9, 6), RGB(0xC8, 0xB8, 0x98));
+  EXPECT_EQ(sample_->Progress->Percent(), 57);
+  EXPECT_EQ(At(shot, *sample_->Progress, 20, 17), RGB(0x30, 0x60, 0xB0));
+  EXPECT_EQ(At(shot, *sample_->Progress, 280, 17), RGB(0xFF, 0xFF, 0xFF));
+  // The picture button shows its up picture.
+  EXPECT_EQ(At(shot, *sample_->Picture, 16, 16), RGB(0x40, 0x90, 0x40));
+
   // Clicks through the input queue.
   auto click = [&](TControl& c, int x, int y) {
     TPoint s = c.ClientToScreen({x, y});
@@ -54,7 +68,8 @@ TEST_F(SampleTest, TheFormIsWrittenAsAPictureAndTakesClicks) {
   click(*sample_->Captions[1], 30, 12);
   click(*sample_->Arrows[4], 12, 11);
   click(*sample_->GroupB, 10, 10);
-  EXPECT_EQ(sample_->Log, (std::vector<std::string>{"caption Open", "arrow 5", "speed &B"}));
+  click(*sample_->Picture, 16, 16);
+  EXPECT_EQ(sample_->Log, (std::vector<std::string>{"caption Open", "arrow 5", "speed &B", "picture"}));
   EXPECT_TRUE(sample_->GroupB->Down());
   EXPECT_FALSE(sample_->GroupA->Down());
   EXPECT_EQ(Plays().size(), 1u);  // the caption button's click sound
