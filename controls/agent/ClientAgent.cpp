@@ -176,18 +176,23 @@ void TClientAgent::SaveId(const std::string& sId) {
   reg.WriteString("onsave1", "1");
 }
 
-void TClientAgent::SavePass(const std::string& sId, std::string& sPass) {
+bool TClientAgent::SavePass(const std::string& sId, std::string& sPass) {
   TRegistry reg;
-  if (!reg.OpenKey(kLoginKey, true)) return;
+  if (!reg.OpenKey(kLoginKey, true)) return false;
   reg.WriteString("myname", sId);
+  bool scrambled = false;
   if (reg.OpenKey(kVersionKey, false)) {
     const std::string version = reg.ReadString("version");
-    if (!sPass.empty() && version != kPlainVersion) sPass = ConvertPassword(sPass);
+    if (!sPass.empty() && version != kPlainVersion) {
+      sPass = ConvertPassword(sPass);
+      scrambled = true;
+    }
   }
-  if (!reg.OpenKey(kLoginKey, true)) return;
+  if (!reg.OpenKey(kLoginKey, true)) return scrambled;
   reg.WriteString("mypass", sPass);
   reg.WriteString("onsave", "1");
   reg.WriteString("onsave1", "1");
+  return scrambled;
 }
 
 void TClientAgent::SaveNone() {

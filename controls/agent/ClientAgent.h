@@ -46,8 +46,8 @@ class TClientAgent {
 
   // ---- stored login ----
   void SaveId(const std::string& sId);
-  // sPass receives the scrambled text when the version rule scrambles it.
-  void SavePass(const std::string& sId, std::string& sPass);
+  // sPass receives the scrambled text when the version rule scrambles it; true then.
+  bool SavePass(const std::string& sId, std::string& sPass);
   void SaveNone();
   std::string GetId();
   std::string GetPass();
