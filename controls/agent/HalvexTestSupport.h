@@ -43,7 +43,8 @@ struct TCallResult {
 inline const std::vector<std::string> kFakeNames = {"Quil2000.exe", "QUIL20.EXE", "Brastell.exe",
                                                     "Viewer.exe"};
 
-class HalvexTest : public RegistryTest {
+// A private registry, drive C in its temporary folder, and the fake programs' helpers.
+class FakeProgramsTest : public RegistryTest {
  protected:
   void SetUp() override {
     RegistryTest::SetUp();
@@ -51,61 +52,12 @@ class HalvexTest : public RegistryTest {
     fs::create_directories(drive_);
     ::setenv("BADUK_DRIVE_C", drive_.c_str(), 1);
     ::unsetenv("BADUK_AGENT_PRIMING_KEY");
-    sys_ = std::make_unique<TWindowSystem>(std::make_unique<TVirtualClock>(), MakeHeadlessDriver());
-    handle_ = dlopen(RELAYKIT_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-    auto reg = reinterpret_cast<DllRegisterServerFunction>(dlsym(handle_, "DllRegisterServer"));
-    ASSERT_NE(reg, nullptr);
-    ASSERT_EQ(reg(), S_OK);
-    ASSERT_EQ(CoCreateInstance(*GuidFromString(kClsid), nullptr, CLSCTX_INPROC_SERVER,
-                               IID_IDispatch, d_.PutVoid()),
-              S_OK);
   }
   void TearDown() override {
     for (const auto& name : kFakeNames) Platform::KillProcessesByName(name);
-    d_.Reset();
-    if (handle_) dlclose(handle_);
-    sys_.reset();
     ::unsetenv("BADUK_DRIVE_C");
     RegistryTest::TearDown();
   }
-
-  DISPID Id(const char16_t* name) {
-    std::u16string n(name);
-    LPOLESTR names[1] = {n.data()};
-    DISPID id = DISPID_UNKNOWN;
-    EXPECT_EQ(d_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK) << "no member";
-    return id;
-  }
-
-  // Calls a method with its arguments in declaration order.
-  TCallResult Call(const char16_t* name, std::vector<TVariant> args = {}) {
-    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-    DISPPARAMS p{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-    TCallResult r;
-    EXCEPINFO info{};
-    r.hr = d_->Invoke(Id(name), IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &p, &r.result, &info,
-                      nullptr);
-    if (r.hr == DISP_E_EXCEPTION) {
-      r.error = info.bstrDescription ? BstrToCp949(info.bstrDescription) : "";
-      r.source = info.bstrSource ? BstrToCp949(info.bstrSource) : "";
-    }
-    ClearExcepInfo(&info);
-    return r;
-  }
-  // A call that must succeed; its result.
-  TVariant Ok(const char16_t* name, std::vector<TVariant> args = {}) {
-    TCallResult r = Call(name, std::move(args));
-    EXPECT_EQ(r.hr, S_OK) << r.error;
-    return r.result;
-  }
-  std::string OkText(const char16_t* name, std::vector<TVariant> args = {}) {
-    TVariant v = Ok(name, std::move(args));
-    EXPECT_EQ(v.vt, VT_BSTR);
-    return v.vt == VT_BSTR ? BstrToCp949(v.bstrVal) : "<not text>";
-  }
-
-  static TVariant S(const std::string& cp949) { return TVariant::Cp949(cp949); }
 
   // Registry values below HKEY_CURRENT_USER, without the control.
   static std::string ReadValue(const std::string& key, const std::string& name) {
@@ -113,6 +65,11 @@ class HalvexTest : public RegistryTest {
     if (!reg.OpenKey(key, false)) return "<no key>";
     if (!reg.ValueExists(name)) return "<no value>";
     return reg.ReadString(name);
+  }
+  static void SetValue(const std::string& key, const std::string& name, const std::string& value) {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(key, true));
+    reg.WriteString(name, value);
   }
   static void DeleteKey(const std::string& key) {
     TRegistry reg;
@@ -157,6 +114,67 @@ class HalvexTest : public RegistryTest {
   }
 
   fs::path drive_;
+};
+
+// One relaykit control, created through the registry as a page creates it.
+class HalvexTest : public FakeProgramsTest {
+ protected:
+  void SetUp() override {
+    FakeProgramsTest::SetUp();
+    sys_ = std::make_unique<TWindowSystem>(std::make_unique<TVirtualClock>(), MakeHeadlessDriver());
+    handle_ = dlopen(RELAYKIT_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle_, nullptr) << dlerror();
+    auto reg = reinterpret_cast<DllRegisterServerFunction>(dlsym(handle_, "DllRegisterServer"));
+    ASSERT_NE(reg, nullptr);
+    ASSERT_EQ(reg(), S_OK);
+    ASSERT_EQ(CoCreateInstance(*GuidFromString(kClsid), nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IDispatch, d_.PutVoid()),
+              S_OK);
+  }
+  void TearDown() override {
+    d_.Reset();
+    if (handle_) dlclose(handle_);
+    sys_.reset();
+    FakeProgramsTest::TearDown();
+  }
+
+  DISPID Id(const char16_t* name) {
+    std::u16string n(name);
+    LPOLESTR names[1] = {n.data()};
+    DISPID id = DISPID_UNKNOWN;
+    EXPECT_EQ(d_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK) << "no member";
+    return id;
+  }
+
+  // Calls a method with its arguments in declaration order.
+  TCallResult Call(const char16_t* name, std::vector<TVariant> args = {}) {
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPPARAMS p{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    TCallResult r;
+    EXCEPINFO info{};
+    r.hr = d_->Invoke(Id(name), IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &p, &r.result, &info,
+                      nullptr);
+    if (r.hr == DISP_E_EXCEPTION) {
+      r.error = info.bstrDescription ? BstrToCp949(info.bstrDescription) : "";
+      r.source = info.bstrSource ? BstrToCp949(info.bstrSource) : "";
+    }
+    ClearExcepInfo(&info);
+    return r;
+  }
+  // A call that must succeed; its result.
+  TVariant Ok(const char16_t* name, std::vector<TVariant> args = {}) {
+    TCallResult r = Call(name, std::move(args));
+    EXPECT_EQ(r.hr, S_OK) << r.error;
+    return r.result;
+  }
+  std::string OkText(const char16_t* name, std::vector<TVariant> args = {}) {
+    TVariant v = Ok(name, std::move(args));
+    EXPECT_EQ(v.vt, VT_BSTR);
+    return v.vt == VT_BSTR ? BstrToCp949(v.bstrVal) : "<not text>";
+  }
+
+  static TVariant S(const std::string& cp949) { return TVariant::Cp949(cp949); }
+
   std::unique_ptr<TWindowSystem> sys_;
   void* handle_ = nullptr;
   ComPtr<IDispatch> d_;

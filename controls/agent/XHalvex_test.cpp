@@ -14,12 +14,6 @@ const char* kVersion = "\\Software\\Quil2000\\Version Info";
 const char* kDirPath = "\\Software\\Quil2000\\DirPath Info";
 const char* kTarn = "\\Software\\Dornvale\\Login Info";
 
-void SetValue(const std::string& key, const std::string& name, const std::string& value) {
-  TRegistry reg;
-  ASSERT_TRUE(reg.OpenKey(key, true));
-  reg.WriteString(name, value);
-}
-
 TEST_F(HalvexTest, MembersHaveTheirIdsAndParameterKinds) {
   ComPtr<ITypeInfo> info;
   ASSERT_EQ(d_->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.Put()), S_OK);
