@@ -96,8 +96,10 @@ std::int32_t TClientAgent::IsQuilInst(const std::string& r1, const std::string& 
   TRegistry reg;
   if (!reg.OpenKey(PageKey(r1, r2), false)) return 2;
   CheckProgramName(r4);
-  const std::string path = reg.ReadString(r3) + "\\" + r4 + ".exe";
-  return IsRegularFile(Platform::MapWindowsPath(path)) ? 1 : 2;
+  // The file ExeQuilProg would start: only from an absolute folder.
+  const std::string dir = Platform::MapWindowsPath(reg.ReadString(r3));
+  if (dir.empty() || dir[0] != '/') return 2;
+  return IsRegularFile(dir + "/" + Platform::FindNameNoCase(dir, r4 + ".exe")) ? 1 : 2;
 }
 
 void TClientAgent::GiboMsg(std::int32_t gibo) {

@@ -313,6 +313,13 @@ TEST_F(HalvexTest, WhatThePageNamesIsCheckedBeforeAnythingStarts) {
     EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
   }
   EXPECT_EQ(Call(u"IsQuilInst", {S("Vendor"), S("App"), S("dir"), S("sub\\Viewer")}).hr, DISP_E_EXCEPTION);
+  // IsQuilInst answers 1 only for what ExeQuilProg would start: not from a relative folder.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(drive_);
+  Ok(u"SetRegSvr", {S("Vendor"), S("Rel"), S("dir"), S("Progs")});
+  TVariant relative = Ok(u"IsQuilInst", {S("Vendor"), S("Rel"), S("dir"), S("Viewer")});
+  fs::current_path(cwd);
+  EXPECT_EQ(relative.lVal, 2);
 
   // The stored folder must be an existing absolute folder.
   for (const char* bad : {"", "Progs", "C:\\NoSuchFolder", "C:\\Progs\\Viewer.exe"}) {
@@ -340,6 +347,10 @@ TEST_F(HalvexTest, KeysThePageWritesStayBelowSoftware) {
     EXPECT_NE(r.error.find("names no key below \\Software"), std::string::npos) << r.error;
   }
   EXPECT_EQ(ReadValue("\\Software", "v"), "<no value>");
+  // ".." is a key's name like any other: it climbs nowhere.
+  Ok(u"SetRegSvr", {S(".."), S("Top"), S("v"), S("x")});
+  EXPECT_EQ(ReadValue("\\Software\\..\\Top", "v"), "x");
+  EXPECT_EQ(ReadValue("\\Top", "v"), "<no key>");
 }
 
 TEST_F(HalvexTest, ScreenSnapReadsAsTrueForAnyNonZero) {
