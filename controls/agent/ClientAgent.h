@@ -37,6 +37,8 @@ class TClientAgent {
   void ExeTarn();
   void SetRegSvr(const std::string& r1, const std::string& r2, const std::string& r3,
                  const std::string& r4);
+  // 1 when the file ExeQuilProg would start is there (a regular file, in an absolute
+  // folder), else 2.
   std::int32_t IsQuilInst(const std::string& r1, const std::string& r2, const std::string& r3,
                           const std::string& r4);
   std::string IsQuil2000();
