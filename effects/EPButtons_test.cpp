@@ -445,6 +445,10 @@ TEST_F(FocusTest, Defaults) {
   EXPECT_EQ(b.Margin(), -1);
   EXPECT_EQ(b.OuterColor(), clBtnShadow);
   EXPECT_EQ(b.InnerColor(), clBtnHighlight);
+  b.SetFrameWidth(51);  // past the type's 0..50
+  EXPECT_EQ(b.FrameWidth(), 1);
+  b.SetFrameWidth(50);
+  EXPECT_EQ(b.FrameWidth(), 50);
 }
 
 TEST_F(FocusTest, MouseStateTable) {

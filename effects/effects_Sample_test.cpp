@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "effects/ButtonsTestSupport.h"
+#include "effects/EffectsTestSupport.h"
 #include "effects/SampleForm.h"
 
 namespace {
@@ -74,6 +75,71 @@ TEST_F(SampleTest, TheFormIsWrittenAsAPictureAndTakesClicks) {
   EXPECT_FALSE(sample_->GroupA->Down());
   EXPECT_EQ(Plays().size(), 1u);  // the caption button's click sound
   sample_.reset();
+}
+
+// Every effect class placed by one form text, pictures from the form's module.
+TEST_F(SampleTest, EveryEffectClassComesFromAFormText) {
+  TTestModule module;
+  module.Add("ARROW1", TEffectsSampleForm::Arrow(0));
+  module.Add("STRIP", TEffectsSampleForm::Strip(16, 16));
+  TBitmap tile(6, 6);
+  tile.Canvas()->Brush->Color = RGB(1, 2, 3);
+  tile.Canvas()->FillRect(Rect(0, 0, 6, 6));
+  module.Add("TILE", tile);
+  TClassRegistry classes(&StandardClasses());
+  RegisterMediaLib(classes);
+  RegisterEPCtrls(classes);
+  RegisterImageButton(classes);
+  RegisterStCtrls(classes);
+  RegisterVCLBase(classes);
+  RegisterEPButtons(classes);
+  RegisterWavctrl(classes);
+  TFormBindings bind;
+  TepFocusButton* arrow = nullptr;
+  TepSpeedButton* step = nullptr;
+  TepImagePanel* header = nullptr;
+  TepWavePlayer* sound = nullptr;
+  bind.Field("Arrow1", arrow);
+  bind.Field("StepB", step);
+  bind.Field("Header", header);
+  bind.Field("Snd", sound);
+  const std::string text =
+      "object F: TForm\n"
+      "  object Tile: TepBitmap\n    Bitmap.Resource = 'TILE'\n  end\n"
+      "  object Snd: TepWavePlayer\n    Options = [wpoAsync]\n  end\n"
+      "  object Header: TepImagePanel\n    Left = 6\n    Top = 4\n    Width = 417\n    Height = 30\n"
+      "    Wallpaper = Tile\n"
+      "    object StepB: TepSpeedButton\n      Left = 2\n      Top = 2\n      Width = 16\n      Height = 16\n"
+      "      Glyph.Resource = 'STRIP'\n      NumGlyphs = 4\n      Spacing = 0\n      ActiveSound = Snd\n"
+      "    end\n"
+      "  end\n"
+      "  object Arrow1: TepFocusButton\n    Left = 10\n    Top = 40\n    Width = 25\n    Height = 23\n"
+      "    Transparent = True\n    Glyph.Resource = 'ARROW1'\n    ClickSound = Snd\n  end\n"
+      "  object Pic: TImageButton\n    Left = 50\n    Top = 40\n    PictureUp.Resource = 'ARROW1'\n  end\n"
+      "  object Bar: TepStatusProgressPanel\n    Left = 80\n    Top = 40\n    Progress = 57\n  end\n"
+      "end\n";
+  TForm f(nullptr);
+  TFormReader(f, bind, classes, "sample", module.Handle()).Read(text);
+  ASSERT_NE(arrow, nullptr);
+  ASSERT_NE(step, nullptr);
+  EXPECT_EQ(arrow->Glyph()->Width(), 22);
+  EXPECT_EQ(arrow->Glyph()->Height(), 21);
+  EXPECT_TRUE(arrow->Transparent());
+  EXPECT_EQ(arrow->ClickSound(), sound);
+  EXPECT_EQ(step->Glyph()->Width(), 64);
+  EXPECT_EQ(step->NumGlyphs(), 4);
+  EXPECT_EQ(step->Parent(), header);
+  EXPECT_EQ(step->ActiveSound(), sound);
+  // An unknown picture is a form error naming it.
+  const std::string bad = "object F: TForm\n  object B: TepFocusButton\n    Glyph.Resource = 'NONE'\n  end\nend\n";
+  TForm g(nullptr);
+  TFormBindings none;
+  try {
+    TFormReader(g, none, classes, "bad", module.Handle()).Read(bad);
+    ADD_FAILURE() << "no error";
+  } catch (const EFormReadError& e) {
+    EXPECT_NE(std::string(e.what()).find("NONE"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace
