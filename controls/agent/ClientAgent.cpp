@@ -96,8 +96,10 @@ std::int32_t TClientAgent::IsQuilInst(const std::string& r1, const std::string& 
   TRegistry reg;
   if (!reg.OpenKey(PageKey(r1, r2), false)) return 2;
   CheckProgramName(r4);
-  const std::string path = reg.ReadString(r3) + "\\" + r4 + ".exe";
-  return IsRegularFile(Platform::MapWindowsPath(path)) ? 1 : 2;
+  // The file ExeQuilProg would start: only from an absolute folder.
+  const std::string dir = Platform::MapWindowsPath(reg.ReadString(r3));
+  if (dir.empty() || dir[0] != '/') return 2;
+  return IsRegularFile(dir + "/" + Platform::FindNameNoCase(dir, r4 + ".exe")) ? 1 : 2;
 }
 
 void TClientAgent::GiboMsg(std::int32_t gibo) {
@@ -176,18 +178,23 @@ void TClientAgent::SaveId(const std::string& sId) {
   reg.WriteString("onsave1", "1");
 }
 
-void TClientAgent::SavePass(const std::string& sId, std::string& sPass) {
+bool TClientAgent::SavePass(const std::string& sId, std::string& sPass) {
   TRegistry reg;
-  if (!reg.OpenKey(kLoginKey, true)) return;
+  if (!reg.OpenKey(kLoginKey, true)) return false;
   reg.WriteString("myname", sId);
+  bool scrambled = false;
   if (reg.OpenKey(kVersionKey, false)) {
     const std::string version = reg.ReadString("version");
-    if (!sPass.empty() && version != kPlainVersion) sPass = ConvertPassword(sPass);
+    if (!sPass.empty() && version != kPlainVersion) {
+      sPass = ConvertPassword(sPass);
+      scrambled = true;
+    }
   }
-  if (!reg.OpenKey(kLoginKey, true)) return;
+  if (!reg.OpenKey(kLoginKey, true)) return scrambled;
   reg.WriteString("mypass", sPass);
   reg.WriteString("onsave", "1");
   reg.WriteString("onsave1", "1");
+  return scrambled;
 }
 
 void TClientAgent::SaveNone() {

@@ -37,6 +37,8 @@ class TClientAgent {
   void ExeTarn();
   void SetRegSvr(const std::string& r1, const std::string& r2, const std::string& r3,
                  const std::string& r4);
+  // 1 when the file ExeQuilProg would start is there (a regular file, in an absolute
+  // folder), else 2.
   std::int32_t IsQuilInst(const std::string& r1, const std::string& r2, const std::string& r3,
                           const std::string& r4);
   std::string IsQuil2000();
@@ -46,8 +48,8 @@ class TClientAgent {
 
   // ---- stored login ----
   void SaveId(const std::string& sId);
-  // sPass receives the scrambled text when the version rule scrambles it.
-  void SavePass(const std::string& sId, std::string& sPass);
+  // sPass receives the scrambled text when the version rule scrambles it; true then.
+  bool SavePass(const std::string& sId, std::string& sPass);
   void SaveNone();
   std::string GetId();
   std::string GetPass();
