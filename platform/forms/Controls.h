@@ -1,16 +1,26 @@
 #pragma once
-// Controls: the visual components. TControl has bounds in its parent, visibility, a colour
-// and font, painting (Invalidate / Update / Repaint) and the mouse events; TGraphicControl
-// is a control without a window of its own that draws through a canvas onto its parent's
-// surface (or, with no parent, onto an off-screen picture of its own); TWinControl is the
-// windowed container that holds child controls and routes input to them.
+// Controls on the window system. TControl has bounds in its parent, alignment, visibility,
+// enabling, colour and font (each optionally taken from the parent), caption, hint, cursor,
+// style flags and the mouse and click events; every message reaches it through WndProc,
+// which Perform calls directly.
 //
-// Input comes in through HandleMouseDown / HandleMouseMove / HandleMouseUp with
-// coordinates relative to the control: the window layer calls them for real input, tests
-// call them directly.
+// TWinControl owns a window of the window system, made when the control gets a parent that
+// has one, when it is shown as a top-level window, or when it is put into a foreign window
+// (SetParentWindow). Its window procedure turns the system's messages into the control's
+// methods; its Invalidate / Update are the window's InvalidateRect / UpdateWindow.
+// TGraphicControl has no window: it paints on its parent's window surface, clipped to its
+// bounds, and gets mouse input from its parent, which hit-tests its graphic children (the
+// window system has already chosen the window), keeps capture for them and tells them of
+// the pointer entering and leaving (CM_MOUSEENTER / CM_MOUSELEAVE). A graphic control
+// without a parent draws on an off-screen picture of its own.
+//
+// A handler may free the control that called it: the dispatch checks a liveness guard
+// before touching the control again. An exception out of a handler that reaches the window
+// procedure goes to Application's error box; capture and pressed states are dropped first.
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/forms/Classes.h"
@@ -19,22 +29,85 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Types.h"
+#include "platform/windows/Messages.h"
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+using TCursor = std::int16_t;
+inline constexpr TCursor crDefault = 0;
+inline constexpr TCursor crArrow = -2;
+inline constexpr TCursor crCross = -3;
+inline constexpr TCursor crIBeam = -4;
+inline constexpr TCursor crHourGlass = -11;
+inline constexpr TCursor crHandPoint = -21;
+
+// ControlStyle flags.
+enum : unsigned {
+  csAcceptsControls = 1u << 0,
+  csCaptureMouse = 1u << 1,
+  csClickEvents = 1u << 2,
+  csFramed = 1u << 3,
+  csSetCaption = 1u << 4,
+  csOpaque = 1u << 5,      // paints its whole area: the parent's background is not drawn first
+  csDoubleClicks = 1u << 6,
+  csFixedWidth = 1u << 7,
+  csFixedHeight = 1u << 8,
+  csReplicatable = 1u << 9,
+  csNoStdEvents = 1u << 10,
+};
+// ControlState flags.
+enum : unsigned {
+  csLButtonDown = 1u << 0,
+  csClicked = 1u << 1,
+  csFocusing = 1u << 2,
+  csAlignmentNeeded = 1u << 3,
+  csPaintCopy = 1u << 4,
+};
+
+// Messages of the component layer (CM_MOUSEENTER and CM_MOUSELEAVE come with the window
+// system). WParam/LParam as noted.
+inline constexpr std::uint32_t CM_ACTIVATE = CM_BASE + 0x00;
+inline constexpr std::uint32_t CM_DEACTIVATE = CM_BASE + 0x01;
+inline constexpr std::uint32_t CM_ENABLEDCHANGED = CM_BASE + 0x03;
+inline constexpr std::uint32_t CM_COLORCHANGED = CM_BASE + 0x04;
+inline constexpr std::uint32_t CM_FONTCHANGED = CM_BASE + 0x05;
+inline constexpr std::uint32_t CM_PARENTFONTCHANGED = CM_BASE + 0x08;
+inline constexpr std::uint32_t CM_PARENTCOLORCHANGED = CM_BASE + 0x09;
+inline constexpr std::uint32_t CM_SHOWHINTCHANGED = CM_BASE + 0x0B;
+inline constexpr std::uint32_t CM_PARENTSHOWHINTCHANGED = CM_BASE + 0x0C;
+inline constexpr std::uint32_t CM_CURSORCHANGED = CM_BASE + 0x0D;
+inline constexpr std::uint32_t CM_DIALOGKEY = CM_BASE + 0x10;   // WParam: key; Result 1: taken
+inline constexpr std::uint32_t CM_DIALOGCHAR = CM_BASE + 0x11;  // WParam: char; Result 1: taken
+inline constexpr std::uint32_t CM_FOCUSCHANGED = CM_BASE + 0x12;  // LParam: TWinControl* focused
+inline constexpr std::uint32_t CM_VISIBLECHANGED = CM_BASE + 0x16;
+inline constexpr std::uint32_t CM_TEXTCHANGED = CM_BASE + 0x18;
+inline constexpr std::uint32_t CM_WANTSPECIALKEY = CM_BASE + 0x1A;  // WParam: key; Result 1: wanted
+inline constexpr std::uint32_t CM_HINTSHOW = CM_BASE + 0x1F;
+// WM_PAINT sent by Perform to a control with WParam = TCanvas*: paint into that canvas.
 
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 
 class TWinControl;
+
+// The shift state carried by a mouse message's WParam (Alt read from the keyboard).
+TShiftState KeysToShiftState(WPARAM keys);
+WPARAM ShiftStateToKeys(TShiftState s);
 
 class TControl : public TComponent {
  public:
   explicit TControl(TComponent* AOwner);
   ~TControl() override;
+  std::string ClassName() const override { return "TControl"; }
 
   TWinControl* Parent() const { return parent_; }
-  // Moves the control into parent's list of controls (null: out of any).
+  // Moves the control into parent's list of controls (null: out of any). Throws
+  // EComponentError for a parent inside this control or one that takes no controls.
   virtual void SetParent(TWinControl* parent);
 
   int Left() const { return left_; }
@@ -45,107 +118,311 @@ class TControl : public TComponent {
   void SetTop(int v) { SetBounds(left_, v, width_, height_); }
   void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
   void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
-  // A negative width or height is taken as 0.
+  // A negative width or height is taken as 0. A change of size realigns the children and
+  // fires OnResize (a change made by the control's own OnResize does not fire it again).
   virtual void SetBounds(int left, int top, int width, int height);
   TRect BoundsRect() const { return Bounds(left_, top_, width_, height_); }
-  TRect ClientRect() const { return Rect(0, 0, width_, height_); }
+  void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }
+  virtual TRect ClientRect() const { return Rect(0, 0, width_, height_); }
+  int ClientWidth() const { return ClientRect().Width(); }
+  int ClientHeight() const { return ClientRect().Height(); }
+  void SetClientSize(int w, int h);
+  TPoint ClientToScreen(TPoint p) const;
+  TPoint ScreenToClient(TPoint p) const;
+  // The client point in parent client coordinates.
+  TPoint ClientToParent(TPoint p) const { return {p.X + left_, p.Y + top_}; }
+
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign a);
 
   bool Visible() const { return visible_; }
-  void SetVisible(bool v);
+  virtual void SetVisible(bool v);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  // Visible itself and every parent up to a top-level or foreign-parented control.
+  bool Showing() const;
+  bool Enabled() const { return enabled_; }
+  virtual void SetEnabled(bool v);
+
   TColor Color() const { return color_; }
   void SetColor(TColor c);
+  bool ParentColor() const { return parentColor_; }
+  void SetParentColor(bool v);
   TFont* Font() { return &font_; }
+  const TFont* Font() const { return &font_; }
+  void SetFont(const TFont& f) { font_.Assign(f); }
+  bool ParentFont() const { return parentFont_; }
+  void SetParentFont(bool v);
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& s);
+  const std::string& Text() const { return caption_; }
+  void SetText(const std::string& s) { SetCaption(s); }
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& s) { hint_ = s; }
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool v);
+  bool ParentShowHint() const { return parentShowHint_; }
+  void SetParentShowHint(bool v);
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor c);
+
+  unsigned ControlStyle() const { return style_; }
+  void SetControlStyle(unsigned s) { style_ = s; }
+  unsigned ControlState() const { return state_; }
+
+  // Runs the control's message handling now and returns its result.
+  LRESULT Perform(std::uint32_t msg, WPARAM wp = 0, LPARAM lp = 0);
+  virtual void WndProc(TMessage& m);
+
+  // Invalidate marks the control for the next deferred paint; Update paints what is
+  // marked now; Repaint paints now (a graphic control with csOpaque straight onto its
+  // parent's surface, without erasing the parent's background there first).
+  virtual void Invalidate();
+  virtual void Update();
+  virtual void Repaint();
+  void Refresh() { Repaint(); }
+  virtual void BringToFront();
+  virtual void SendToBack();
+
+  // Mouse input in client coordinates, as the parent hands it down. Ignored while the
+  // control is hidden or disabled.
+  void HandleMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void HandleMouseMove(TShiftState shift, int x, int y);
+  void HandleMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  bool MouseCapture() const;
+  void SetMouseCapture(bool on);
 
   // The canvas the control paints with; null for a control that paints nothing itself.
   virtual TCanvas* Canvas() { return nullptr; }
+  virtual bool IsWindowed() const { return false; }
 
-  // Marks the control for painting; Update paints a marked control, Repaint paints now.
-  void Invalidate() { paintPending_ = true; }
-  bool PaintPending() const { return paintPending_; }
-  void Update();
-  virtual void Repaint();
-
-  virtual void HandleMouseDown(TMouseButton button, TShiftState shift, int x, int y);
-  virtual void HandleMouseMove(TShiftState shift, int x, int y);
-  virtual void HandleMouseUp(TMouseButton button, TShiftState shift, int x, int y);
-
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
   TMouseEvent OnMouseDown;
   TMouseMoveEvent OnMouseMove;
   TMouseEvent OnMouseUp;
+  TNotifyEvent OnResize;
 
  protected:
+  virtual void Click();
+  virtual void DblClick();
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   virtual void MouseMove(TShiftState shift, int x, int y);
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
-  // Called after the position or size changed.
-  virtual void BoundsChanged() {}
-  // Called after the parent changed.
+  virtual void Resize();
+  void Loaded() override;
+  // After the position or size changed, before realigning and OnResize.
+  virtual void BoundsChanged(bool moved, bool resized) { (void)moved; (void)resized; }
+  // After the parent changed.
   virtual void ParentChanged() {}
-
-  bool paintPending_ = false;
+  // Paint into canvas (WM_PAINT with a canvas); graphic controls paint themselves.
+  virtual void PaintTo(TCanvas& canvas) { (void)canvas; }
+  // The parent's area covering this control (graphic controls) or the window's (windowed).
+  void InvalidateControl(bool erase);
+  // Drops pressed states and this control's capture (after an exception, on capture loss).
+  virtual void CancelMode();
+  void SetControlState(unsigned s) { state_ = s; }
+  // Colour and font from the parent without clearing ParentColor / ParentFont.
+  void AdoptParentColor();
+  void AdoptParentFont();
 
  private:
+  friend class TWinControl;
+  void MouseMessage(TMessage& m);
+  void FontChanged();
+
   TWinControl* parent_ = nullptr;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  TAlign align_ = alNone;
   bool visible_ = true;
+  bool enabled_ = true;
   TColor color_ = clBtnFace;
+  bool parentColor_ = false;
   TFont font_;
+  bool parentFont_ = true;
+  bool adoptingFont_ = false;
+  std::string caption_;
+  std::string hint_;
+  bool showHint_ = false;
+  bool parentShowHint_ = true;
+  TCursor cursor_ = crDefault;
+  unsigned style_ = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
+  unsigned state_ = 0;
+  bool resizing_ = false;
 };
 
 class TGraphicControl : public TControl {
  public:
   explicit TGraphicControl(TComponent* AOwner);
   ~TGraphicControl() override;
+  std::string ClassName() const override { return "TGraphicControl"; }
 
-  // Always present: on the parent's surface clipped to the control's bounds, or on the
-  // control's own off-screen picture while it has no parent.
+  // One canvas for the control's life: on the parent's window surface clipped to the
+  // control's bounds, on nothing while the parent has no window, or on the control's own
+  // off-screen picture while it has no parent.
   TCanvas* Canvas() override { return canvas_.get(); }
-  // The picture the canvas draws on (the parent's surface or the control's own).
+  // The picture the canvas draws on (the parent's window surface or the control's own).
   TBitmap* Surface() { return canvas_->Surface(); }
-
-  // The parent's background over the control's area (a graphic control is not opaque),
-  // then Paint.
+  // Without a parent Invalidate marks the own picture and Update paints it if marked.
+  void Invalidate() override;
+  void Update() override;
   void Repaint() override;
 
  protected:
   virtual void Paint() {}
-  void BoundsChanged() override { AttachCanvas(); }
+  void PaintTo(TCanvas& canvas) override;
+  void BoundsChanged(bool moved, bool resized) override;
   void ParentChanged() override { AttachCanvas(); }
 
  private:
+  friend class TWinControl;
   void AttachCanvas();
+  // Paints onto the parent's surface inside clip (parent client coordinates).
+  void PaintOnParent(const TRect& clip);
   TBitmap own_;
   std::unique_ptr<TCanvas> canvas_;
+  bool ownPending_ = false;
 };
 
 class TWinControl : public TControl {
  public:
   explicit TWinControl(TComponent* AOwner);
   ~TWinControl() override;
+  std::string ClassName() const override { return "TWinControl"; }
+  bool IsWindowed() const override { return true; }
 
-  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  // Graphic controls first, bottom to top, then the windowed ones, bottom to top.
+  int ControlCount() const { return static_cast<int>(graphics_.size() + wins_.size()); }
   // Throws std::out_of_range for an index outside 0 .. ControlCount - 1.
   TControl* Controls(int index) const;
-  // The topmost visible child whose bounds hold the point (client coordinates), or null.
-  TControl* ControlAtPos(int x, int y) const;
+  // The topmost visible graphic child whose bounds hold the point (client coordinates);
+  // disabled ones only with allowDisabled.
+  TControl* ControlAtPos(int x, int y, bool allowDisabled = false) const;
+  bool ContainsControl(const TControl* c) const;
+  // Sends the message to every child until one sets a non-zero result.
+  void Broadcast(TMessage& m);
+  // Paints the control's own drawing (background and Paint, not its children) into
+  // canvas, whose (0, 0) stands for the control's client (0, 0).
+  void PaintWindow(TCanvas& canvas);
+  // Windowed children: paints them into canvas as well (tests and pictures).
 
-  // The retained picture of the client area, sized with the control.
-  TBitmap* Surface() { return &surface_; }
-  TCanvas* Canvas() override { return surface_.Canvas(); }
+  // ---- the window ----
+  bool HandleAllocated() const { return handle_ != 0; }
+  // Makes the window when it can; throws EComponentError when there is no parent window
+  // (or no window system runs).
+  HWND Handle();
+  void HandleNeeded() { (void)Handle(); }
+  // Lives inside a foreign window (a host's); 0 takes it out.
+  void SetParentWindow(HWND w);
+  HWND ParentWindow() const { return parentWindow_; }
 
-  // Background in Color, then every visible child in order.
+  TCanvas* Canvas() override;
+
+  // ---- focus and tab order ----
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool v);
+  int TabOrder() const;
+  void SetTabOrder(int v);
+  bool CanFocus() const;
+  bool Focused() const;
+  // Throws EComponentError ("Cannot focus a disabled or invisible window") when it
+  // cannot take the focus.
+  virtual void SetFocus();
+
+  // ---- alignment ----
+  void DisableAlign() { ++alignLock_; }
+  void EnableAlign();
+  void Realign();
+
+  void Invalidate() override;
+  void Update() override;
   void Repaint() override;
+  void BringToFront() override;
+  void SendToBack() override;
+  void SetVisible(bool v) override;
+  void SetEnabled(bool v) override;
+  void WndProc(TMessage& m) override;
 
-  // Given to the child under the point, in the child's coordinates; else to this control.
-  void HandleMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-  void HandleMouseMove(TShiftState shift, int x, int y) override;
-  void HandleMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+  TKeyPressEvent OnKeyPress;
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
 
  protected:
-  void BoundsChanged() override;
+  // Makes and drops the window; children follow.
+  virtual void CreateWnd();
+  virtual void DestroyWnd();
+  // The client area left for aligned children.
+  virtual void AdjustClientRect(TRect& r) const { (void)r; }
+  virtual void AlignControls(TRect r);
+  // Background of the window in Color; not for csOpaque controls.
+  virtual void EraseBackground(TCanvas& canvas, const TRect& r);
+  // Fills r (logical, within the canvas's clip) with a solid colour: straight into the
+  // pixels on the window's own canvas, through the canvas elsewhere. Leaves the brush.
+  void FillSolid(TCanvas& canvas, const TRect& r, TColor color);
+  // The control's own drawing on the window's canvas (TCustomControl).
+  virtual void PaintOwn(TCanvas& canvas) { (void)canvas; }
+  void PaintTo(TCanvas& canvas) override { PaintWindow(canvas); }
+  void BoundsChanged(bool moved, bool resized) override;
+  virtual void KeyDown(std::uint16_t& key, TShiftState shift);
+  virtual void KeyUp(std::uint16_t& key, TShiftState shift);
+  virtual void KeyPress(char& key);
+  virtual void DoEnter();
+  virtual void DoExit();
+  // Keys this control handles itself rather than as dialog keys (Tab, Enter, arrows...);
+  // characters are asked as 0x10000 + the byte (a control that takes typing wants them).
+  virtual bool WantsKey(unsigned key) const { (void)key; return false; }
+  void CancelMode() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Loaded() override;
 
  private:
   friend class TControl;
-  TBitmap surface_;
-  std::vector<TControl*> controls_;
+  friend class TGraphicControl;
+  void InsertControl(TControl* c);
+  void RemoveControl(TControl* c);
+  void MainWndProc(HWND h, TMessage& m);
+  void RouteMouse(TMessage& m);
+  void SetHoverChild(TControl* c);
+  void PaintHandler(const TRect& r);
+  void KeyMessage(TMessage& m);
+  bool ParentHasWindow() const;
+  void CreateChildWindows();
+  void SyncWindowBounds();
+
+  std::vector<TControl*> graphics_;
+  std::vector<TWinControl*> wins_;
+  HWND handle_ = 0;
+  HWND parentWindow_ = 0;
+  bool tabStop_ = false;
+  int tabOrder_ = -1;  // wished position before the window exists
+  int alignLock_ = 0;
+  bool aligning_ = false;
+  TControl* captureChild_ = nullptr;  // the graphic child that holds the mouse
+  TControl* hoverChild_ = nullptr;    // the graphic child under the pointer
+  std::unique_ptr<TCanvas> windowCanvas_;  // a canvas of our own on the window surface
 };
+
+// A windowed control that draws itself: Paint on Canvas, the window's surface.
+class TCustomControl : public TWinControl {
+ public:
+  explicit TCustomControl(TComponent* AOwner);
+  std::string ClassName() const override { return "TCustomControl"; }
+  // The window's canvas; while the control paints into another canvas (PaintWindow),
+  // that one.
+  TCanvas* Canvas() override { return redirect_ ? redirect_ : TWinControl::Canvas(); }
+
+ protected:
+  virtual void Paint() {}
+  void PaintOwn(TCanvas& canvas) override;
+
+ private:
+  TCanvas* redirect_ = nullptr;
+};
+
+// The parent form of a control: the topmost TWinControl of its parent chain that is a
+// form; null when none.
+class TCustomForm;
+TCustomForm* GetParentForm(const TControl* c);

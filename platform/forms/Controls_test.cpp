@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/forms/FormsTestSupport.h"
+#include "platform/forms/Frame3D.h"
 #include "platform/forms/PaintBox.h"
 
 TEST(Component, OwnerFreesWhatItOwnsAndForgetsWhatLeaves) {
@@ -19,12 +24,68 @@ TEST(Component, OwnerFreesWhatItOwnsAndForgetsWhatLeaves) {
   EXPECT_EQ(owner->FindComponent("BOARD"), a);
   EXPECT_EQ(owner->FindComponent(""), nullptr);
   EXPECT_THROW(owner->Components(2), std::out_of_range);
+  EXPECT_THROW(b->SetName("board"), EComponentError);  // taken, whatever the case
+  EXPECT_THROW(b->SetName("2nd"), EComponentError);
   delete b;
   EXPECT_EQ(freed, 1);
   EXPECT_EQ(owner->ComponentCount(), 1);
   EXPECT_EQ(a->Owner(), owner);
   delete owner;
   EXPECT_EQ(freed, 2);
+}
+
+TEST(Component, FreeNotificationCrossesOwnersBothWays) {
+  struct Watcher : TComponent {
+    using TComponent::TComponent;
+    TComponent* ref = nullptr;
+    bool sawDestroying = false;
+    void Notification(TComponent* c, TOperation op) override {
+      if (op == opRemove && c == ref) {
+        sawDestroying = (c->ComponentState() & csDestroying) != 0;
+        ref = nullptr;
+      }
+    }
+  };
+  TComponent ownerA(nullptr), ownerB(nullptr);
+  auto* w = new Watcher(&ownerA);
+  auto* target = new TComponent(&ownerB);
+  w->ref = target;
+  w->FreeNotification(target);
+  delete target;
+  EXPECT_EQ(w->ref, nullptr);
+  EXPECT_TRUE(w->sawDestroying);
+
+  // After RemoveFreeNotification nothing is told; the other way round works too.
+  auto* t2 = new TComponent(&ownerB);
+  w->ref = t2;
+  w->FreeNotification(t2);
+  w->RemoveFreeNotification(t2);
+  delete t2;
+  EXPECT_NE(w->ref, nullptr);
+  auto* w2 = new Watcher(&ownerB);
+  w2->ref = w;
+  w->FreeNotification(w2);
+  delete w;
+  EXPECT_EQ(w2->ref, nullptr);
+}
+
+TEST(Component, AssignBetweenUnrelatedClassesNamesBoth) {
+  TStringList a;
+  TComponent c(nullptr);
+  try {
+    a.Assign(c);
+    FAIL() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "Cannot assign a TComponent to a TStringList");
+  }
+  TStringList b;
+  b.SetText("one\r\ntwo\nthree");
+  a.Assign(b);
+  EXPECT_EQ(a.Count(), 3);
+  EXPECT_EQ(a.Strings(2), "three");
+  EXPECT_EQ(a.IndexOf("TWO"), 1);
+  EXPECT_THROW(a.Strings(3), EStringListError);
+  EXPECT_EQ(a.Text(), "one\r\ntwo\r\nthree\r\n");
 }
 
 TEST(Controls, ShiftStateIsASet) {
@@ -37,7 +98,7 @@ TEST(Controls, ShiftStateIsASet) {
   EXPECT_TRUE(TShiftState{}.Empty());
 }
 
-TEST(Controls, PaintBoxPaintsThroughOnPaintOnItsOwnSurface) {
+TEST(Controls, PaintBoxWithoutParentPaintsOnItsOwnPicture) {
   TPaintBox box(nullptr);
   EXPECT_EQ(box.Width(), 105);
   box.SetBounds(10, 20, 40, 30);
@@ -52,13 +113,11 @@ TEST(Controls, PaintBoxPaintsThroughOnPaintOnItsOwnSurface) {
   box.SetColor(clBlue);
   box.Update();  // a change marks it for painting
   EXPECT_EQ(paints, 1);
-  EXPECT_FALSE(box.PaintPending());
   box.Update();
   EXPECT_EQ(paints, 1);
-  EXPECT_EQ(box.Canvas()->GetPixel(0, 0), clBlue);  // background erased in the box colour
+  EXPECT_EQ(box.Canvas()->GetPixel(0, 0), clBlue);  // background in the box colour
   EXPECT_EQ(box.Canvas()->GetPixel(39, 29), clRed);
   EXPECT_EQ(box.Canvas()->GetPixel(40, 29), clNone);
-  box.Invalidate();
   box.Repaint();
   EXPECT_EQ(paints, 2);
   box.SetVisible(false);
@@ -80,50 +139,108 @@ TEST(Controls, MouseEventsReachTheHandlers) {
   box.OnMouseUp = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
     log.push_back("up " + std::to_string(b) + " " + std::to_string(x) + "," + std::to_string(y));
   };
+  box.OnClick = [&](TObject*) { log.push_back("click"); };
   box.HandleMouseDown(mbRight, {ssCtrl}, 3, 4);
   box.HandleMouseMove({}, 5, 6);
   box.HandleMouseUp(mbRight, {}, 7, 8);
-  EXPECT_EQ(log, (std::vector<std::string>{"down 1 1 3,4", "move 5,6", "up 1 7,8"}));
+  box.HandleMouseDown(mbLeft, {}, 1, 1);
+  box.HandleMouseUp(mbLeft, {}, 200, 1);  // released outside: no click
+  box.HandleMouseDown(mbLeft, {}, 1, 1);
+  box.HandleMouseUp(mbLeft, {}, 2, 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"down 1 1 3,4", "move 5,6", "up 1 7,8", "down 0 0 1,1",
+                                           "up 0 200,1", "down 0 0 1,1", "up 0 2,2", "click"}));
   box.SetVisible(false);
   box.HandleMouseDown(mbLeft, {}, 1, 1);
-  EXPECT_EQ(log.size(), 3u);
+  EXPECT_EQ(log.size(), 8u);
 }
 
-TEST(Controls, GraphicControlDrawsOnItsParentsSurfaceInsideItsBounds) {
-  TWinControl panel(nullptr);
-  panel.SetBounds(0, 0, 100, 80);
-  panel.SetColor(clGreen);
-  TPaintBox box(&panel);
-  box.SetParent(&panel);
-  box.SetBounds(30, 20, 50, 100);  // reaches past the panel's bottom
-  ASSERT_EQ(panel.ControlCount(), 1);
-  EXPECT_EQ(box.Surface(), panel.Surface());
+class ControlsOnWindows : public FormsFixture {};
+
+TEST_F(ControlsOnWindows, GraphicControlDrawsOnItsParentsWindowInsideItsBounds) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 100, 80);
+  form.SetColor(clGreen);
+  TPaintBox box(&form);
+  box.SetParent(&form);
+  box.SetBounds(30, 20, 50, 100);  // reaches past the form's bottom
+  ASSERT_EQ(form.ControlCount(), 1);
+  form.Show();
+  EXPECT_EQ(box.Surface(), &sys_->Surface(form.Handle()));
+  int paints = 0;
   box.OnPaint = [&](TObject*) {
+    ++paints;
     box.Canvas()->Brush->Color = clYellow;
     box.Canvas()->FillRect(Rect(-10, 0, 1000, 1000));
   };
-  panel.Repaint();
-  TCanvas* pc = panel.Canvas();
-  EXPECT_EQ(pc->GetPixel(29, 50), clGreen);
-  EXPECT_EQ(pc->GetPixel(30, 20), clYellow);
-  EXPECT_EQ(pc->GetPixel(79, 79), clYellow);
-  EXPECT_EQ(pc->GetPixel(80, 50), clGreen);
-  EXPECT_EQ(pc->GetPixel(50, 19), clGreen);
+  sys_->ProcessMessages();
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(Probe(form, 29, 50), clGreen);
+  EXPECT_EQ(Probe(form, 30, 20), clYellow);
+  EXPECT_EQ(Probe(form, 79, 79), clYellow);
+  EXPECT_EQ(Probe(form, 80, 50), clGreen);
+  EXPECT_EQ(Probe(form, 50, 19), clGreen);
 
-  // Input goes to the child under the point, in its coordinates; else to the panel.
+  // Invalidate waits for the loop; several make one paint.
+  box.Invalidate();
+  box.Invalidate();
+  EXPECT_EQ(paints, 1);
+  sys_->ProcessMessages();
+  EXPECT_EQ(paints, 2);
+  box.Repaint();  // now
+  EXPECT_EQ(paints, 3);
+
+  // Input through the window system reaches the child under the point, in its coordinates.
   TPoint down{-1, -1};
   box.OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) { down = {x, y}; };
-  bool panelHit = false;
-  panel.OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { panelHit = true; };
-  panel.HandleMouseDown(mbLeft, {}, 35, 27);
+  bool formHit = false;
+  form.OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { formHit = true; };
+  ClickAt(form, 35, 27);
   EXPECT_EQ(down, (TPoint{5, 7}));
-  panel.HandleMouseDown(mbLeft, {}, 5, 5);
-  EXPECT_TRUE(panelHit);
+  EXPECT_FALSE(formHit);
+  ClickAt(form, 5, 5);
+  EXPECT_TRUE(formHit);
 
-  box.SetParent(nullptr);  // back on a surface of its own
-  EXPECT_EQ(panel.ControlCount(), 0);
-  EXPECT_NE(box.Surface(), panel.Surface());
+  box.SetParent(nullptr);  // back on a picture of its own
+  EXPECT_EQ(form.ControlCount(), 0);
   EXPECT_EQ(box.Surface()->Width(), 50);
+}
+
+TEST_F(ControlsOnWindows, GraphicChildKeepsTheMouseAndHearsEnterAndLeave) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 100, 100);
+  TPaintBox box(&form);
+  box.SetParent(&form);
+  box.SetBounds(10, 10, 20, 20);
+  form.Show();
+  sys_->ProcessMessages();
+  std::vector<std::string> log;
+  struct Spy : TPaintBox {
+    std::vector<std::string>* log;
+    Spy(TComponent* o, std::vector<std::string>* l) : TPaintBox(o), log(l) {}
+    void WndProc(TMessage& m) override {
+      if (m.Msg == CM_MOUSEENTER) log->push_back("enter");
+      if (m.Msg == CM_MOUSELEAVE) log->push_back("leave");
+      if (m.Msg == WM_MOVE) log->push_back("moved");
+      TPaintBox::WndProc(m);
+    }
+  } spy(&form, &log);
+  spy.SetParent(&form);
+  spy.SetBounds(50, 50, 20, 20);
+  log.clear();
+  spy.OnMouseMove = [&](TObject*, TShiftState, int x, int y) {
+    log.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+  };
+  spy.OnClick = [&](TObject*) { log.push_back("click"); };
+  TPoint o = form.ClientToScreen({0, 0});
+  sys_->InjectMouseMove(o.X + 55, o.Y + 55);
+  sys_->InjectMouseDown(o.X + 55, o.Y + 55);
+  sys_->InjectMouseMove(o.X + 5, o.Y + 5);  // outside, still captured
+  sys_->InjectMouseUp(o.X + 5, o.Y + 5);
+  sys_->ProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{"enter", "move 5,5", "leave", "move -45,-45"}));
+  EXPECT_EQ(sys_->GetCapture(), 0u);
+  spy.SetLeft(60);
+  EXPECT_EQ(log.back(), "moved");
 }
 
 TEST(Controls, ParentGoingFirstLeavesChildrenDetached) {
@@ -134,4 +251,58 @@ TEST(Controls, ParentGoingFirstLeavesChildrenDetached) {
   EXPECT_EQ(box.Parent(), nullptr);
   box.Repaint();  // draws on its own picture again
   EXPECT_EQ(box.Surface()->Width(), 105);
+}
+
+TEST_F(ControlsOnWindows, DoubleClicksGoToControlsThatTakeThemAndArePlainPressesElsewhere) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 100, 100);
+  TPaintBox box(&form);  // takes double clicks
+  box.SetParent(&form);
+  box.SetBounds(0, 0, 50, 50);
+  struct NoDouble : TPaintBox {
+    explicit NoDouble(TComponent* o) : TPaintBox(o) { SetControlStyle(ControlStyle() & ~csDoubleClicks); }
+  } plain(&form);
+  plain.SetParent(&form);
+  plain.SetBounds(50, 0, 50, 50);
+  form.Show();
+  std::vector<std::string> log;
+  for (TControl* c : std::initializer_list<TControl*>{&box, &plain}) {
+    const std::string n = c == &box ? "box" : "plain";
+    c->OnClick = [&log, n](TObject*) { log.push_back(n + " click"); };
+    c->OnDblClick = [&log, n](TObject*) { log.push_back(n + " dbl"); };
+    c->OnMouseDown = [&log, n](TObject*, TMouseButton, TShiftState s, int, int) {
+      log.push_back(n + (s.Contains(ssDouble) ? " down2" : " down"));
+    };
+  }
+  ClickAt(form, 10, 10);
+  ClickAt(form, 10, 10);
+  ClickAt(form, 60, 10);
+  ClickAt(form, 60, 10);
+  EXPECT_EQ(log, (std::vector<std::string>{"box down", "box click", "box dbl", "box down2", "plain down",
+                                           "plain click", "plain down", "plain click"}));
+}
+
+TEST(Frame3DDrawing, RingsTakeTheTopColourLeftAndTopAndTheBottomColourElsewhere) {
+  TBitmap b(6, 5);
+  TCanvas& c = *b.Canvas();
+  c.Brush->Color = clWhite;
+  c.FillRect(Rect(0, 0, 6, 5));
+  TRect r = Rect(0, 0, 6, 5);
+  Frame3D(c, r, clRed, clBlue, 1);
+  EXPECT_EQ(r, Rect(1, 1, 5, 4));
+  Frame3D(c, r, clLime, clBlack, 1);
+  std::string map;
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      TColor p = c.GetPixel(x, y);
+      map += p == clRed ? 'R' : p == clBlue ? 'B' : p == clLime ? 'g' : p == clBlack ? 'k' : '.';
+    }
+    map += '\n';
+  }
+  EXPECT_EQ(map,
+            "RRRRRB\n"
+            "RgggkB\n"  // inner ring: top row lime to Right - 1, its top-right corner black
+            "Rg..kB\n"
+            "RkkkkB\n"
+            "BBBBBB\n");
 }

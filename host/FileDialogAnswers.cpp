@@ -1,0 +1,6 @@
+#include "host/FileDialogAnswers.h"
+
+TFileDialogAnswers& PageFileDialogAnswers() {
+  static TFileDialogAnswers answers;
+  return answers;
+}

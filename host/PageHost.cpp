@@ -1,0 +1,594 @@
+#include "host/PageHost.h"
+
+#include <duktape.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/com/Bstr.h"
+#include "platform/com/ComServer.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/TypeLib.h"
+#include "platform/text/CodePage.h"
+
+// The sink a page connects to each object's events: answers for the events interface and
+// hands every call to the host, which runs the page's handlers.
+class TPageSink final : public TComObject, public IDispatch {
+ public:
+  TPageSink(TPageHost* host, std::size_t object, const IID& events)
+      : host_(host), object_(object), iid_(events) {}
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    return QueryInterfaceAs<IDispatch>(this, iid, object, {IID_IUnknown, IID_IDispatch, iid_});
+  }
+  BADUK_COM_REFCOUNT
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    if (count == nullptr) return E_POINTER;
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+    if (info) *info = nullptr;
+    return DISP_E_BADINDEX;
+  }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* info, UINT*) override {
+    if (result) VariantInit(result);
+    if (host_ == nullptr) return S_OK;  // the page is gone; a late event has no one to hear it
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    return host_->OnEvent(object_, id, params ? params : &none, info);
+  }
+  // The host goes: the control may still hold this sink for a while.
+  void Detach() { host_ = nullptr; }
+
+ private:
+  TPageHost* host_;
+  std::size_t object_;
+  IID iid_;
+};
+
+namespace {
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string ErrorText(HRESULT hr) {
+  ComPtr<IErrorInfo> info;
+  std::string text;
+  if (GetErrorInfo(0, info.Put()) == S_OK && info) {
+    TBstr d;
+    if (SUCCEEDED(info->GetDescription(d.Put())) && d.Length() > 0) text = BstrToUtf8(d.Get());
+  }
+  if (text.empty()) text = Cp949ToUtf8(HResultText(hr));
+  return text + " (" + HResultHex(hr) + ")";
+}
+
+// The failure of an Invoke, with the object's own description when it gave one.
+std::string InvokeErrorText(HRESULT hr, EXCEPINFO& info) {
+  if (info.pfnDeferredFillIn) info.pfnDeferredFillIn(&info);
+  std::string text;
+  HRESULT code = hr;
+  if (hr == DISP_E_EXCEPTION) {
+    if (info.scode != 0) code = info.scode;
+    if (info.bstrDescription) text = BstrToUtf8(info.bstrDescription);
+  }
+  ClearExcepInfo(&info);
+  if (text.empty()) text = Cp949ToUtf8(HResultText(code));
+  return text + " (" + HResultHex(code) + ")";
+}
+
+std::string FormatArg(const VARIANT& v) {
+  TVariant d;
+  if (FAILED(VariantCopyInd(&d, &v))) return "?";
+  switch (d.vt) {
+    case VT_EMPTY: return "undefined";
+    case VT_NULL: return "null";
+    case VT_BOOL: return d.boolVal ? "true" : "false";
+    case VT_BSTR: return "\"" + BstrToUtf8(d.bstrVal) + "\"";
+    case VT_DISPATCH:
+    case VT_UNKNOWN: return d.punkVal ? "[object]" : "null";
+    default: break;
+  }
+  TVariant n;
+  if (FAILED(VariantChangeType(&n, &d, 0, VT_R8))) return "?";
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.15g", n.dblVal);
+  return buf;
+}
+
+bool IsMissing(duk_context* ctx, int index) {
+  const duk_int_t t = duk_get_type(ctx, index);
+  return t == DUK_TYPE_NONE || t == DUK_TYPE_UNDEFINED;
+}
+
+int IntArg(duk_context* ctx, int index, const char* what) {
+  if (!duk_is_number(ctx, index))
+    throw EScriptThrow(EScriptThrow::TypeError, std::string(what) + " must be a number");
+  const double d = duk_get_number(ctx, index);
+  if (!std::isfinite(d) || d < -1e9 || d > 1e9)
+    throw EScriptThrow(EScriptThrow::RangeError, std::string(what) + " is out of range");
+  return static_cast<int>(std::lround(d));
+}
+
+TInputButton ButtonArg(duk_context* ctx, int index) {
+  if (IsMissing(ctx, index)) return ibLeft;
+  if (duk_is_string(ctx, index)) {
+    const std::string b = duk_get_string(ctx, index);
+    if (SameText(b, "left")) return ibLeft;
+    if (SameText(b, "right")) return ibRight;
+    if (SameText(b, "middle")) return ibMiddle;
+  } else if (duk_is_number(ctx, index)) {
+    const double d = duk_get_number(ctx, index);
+    if (d == 0) return ibLeft;
+    if (d == 1) return ibRight;
+    if (d == 2) return ibMiddle;
+  }
+  throw EScriptThrow(EScriptThrow::TypeError, "button must be \"left\", \"right\" or \"middle\"");
+}
+
+}  // namespace
+
+TPageHost::TPageHost(TPageHostOptions options) : options_(std::move(options)) {
+  if (!options_.Create) {
+    options_.Create = [](REFCLSID clsid, IUnknown** object) {
+      return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                              reinterpret_cast<void**>(object));
+    };
+  }
+  if (options_.Window) {
+    system_ = std::make_unique<TWindowSystem>(std::make_unique<TRealClock>(), MakeSdlDriver());
+  } else {
+    system_ = std::make_unique<TWindowSystem>(std::make_unique<TVirtualClock>(), MakeHeadlessDriver());
+  }
+  system_->SetMessageBoxResponder(&boxes_);
+  engine_ = std::make_unique<TScriptEngine>(options_.PagePath);
+  engine_->ShouldAbort = [this] { return exitRequested_ || pendingError_.has_value(); };
+  InstallHostObject();
+}
+
+TPageHost::~TPageHost() {
+  ReleaseAll();
+  engine_.reset();
+  if (system_->IsWindow(page_)) system_->DestroyWindow(page_);
+  system_->SetMessageBoxResponder(nullptr);
+  PageFileDialogAnswers().Clear();
+}
+
+std::ostream& TPageHost::Out() const { return options_.Out ? *options_.Out : std::cout; }
+
+void TPageHost::Fail(int line, const std::string& message) const {
+  throw EPageHostError(options_.PagePath + ":" + std::to_string(line) + ": " + message);
+}
+
+void TPageHost::Load(const TPage& page) {
+  const TPageLayout layout = LayoutPage(page);
+  TWindowParams wp;
+  wp.Bounds = Bounds(0, 0, layout.Page.cx, layout.Page.cy);
+  wp.Visible = true;
+  wp.Caption = Utf8ToCp949(page.Title.empty() ? "pagehost" : page.Title);
+  wp.Proc = [this](HWND w, TMessage& m) {
+    switch (m.Msg) {
+      case WM_ERASEBKGND:
+      case WM_PAINT: {
+        TCanvas& c = system_->Canvas(w);
+        c.Brush->Color = clWhite;
+        c.Brush->Style = bsSolid;
+        c.FillRect(system_->GetClientRect(w));
+        return;
+      }
+      case WM_CLOSE:
+        // The objects leave the window before it goes (ReleaseAll), not with it.
+        closed_ = true;
+        system_->ShowWindow(w, false);
+        return;
+      default:
+        system_->DefWindowProc(w, m);
+    }
+  };
+  page_ = system_->CreateWindow(wp);
+
+  scripts_ = page.Scripts;
+  objects_.reserve(page.Objects.size());
+  for (std::size_t i = 0; i < page.Objects.size(); ++i) LoadObject(page.Objects[i], layout.Objects[i]);
+
+  for (const TPageScript& s : scripts_) {
+    if (s.For.empty()) continue;
+    Entry* e = FindEntry(s.For);
+    if (e == nullptr) Fail(s.Line, "script for '" + s.For + "': the page has no object of that id");
+    if (!e->Events) Fail(s.Line, "script for '" + s.For + "': the object has no events");
+    bool known = false;
+    for (const FuncDescription& f : e->Events->GetDescription()->funcs)
+      if (SameText(f.name, s.Event)) known = true;
+    if (!known) Fail(s.Line, "script for '" + s.For + "': the object has no event '" + s.Event + "'");
+    int index = 0;
+    if (auto err = engine_->CompileHandler(s.Code, s.Args, s.Line, &index))
+      Fail(err->Line ? err->Line : s.Line, err->Message);
+    e->Handlers.push_back({s.Event, index, s.Line});
+  }
+
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    Entry& e = objects_[i];
+    e.Script = engine_->DefineObject(e.Id, e.Dispatch);
+    if (!e.Events) continue;
+    const IID iid = e.Events->GetDescription()->guid;
+    ComPtr<IConnectionPointContainer> cpc;
+    if (FAILED(e.Unknown.As(IID_IConnectionPointContainer, cpc))) continue;
+    if (FAILED(cpc->FindConnectionPoint(iid, e.Point.Put()))) continue;
+    e.Sink = MakeComObject<TPageSink>(this, i, iid);
+    HRESULT hr = e.Point->Advise(static_cast<IDispatch*>(e.Sink.Get()), &e.Cookie);
+    if (FAILED(hr)) Fail(e.Line, "object '" + e.Id + "': its events cannot be connected: " + ErrorText(hr));
+  }
+}
+
+void TPageHost::LoadObject(const TPageObject& o, const TRect& bounds) {
+  objects_.emplace_back();
+  Entry& e = objects_.back();
+  e.Id = o.Id;
+  e.Line = o.Line;
+  e.Bounds = bounds;
+  const std::string what = "object '" + o.Id + "'";
+  const std::optional<GUID> clsid = GuidFromString(o.ClassId);
+  if (!clsid) Fail(o.Line, what + ": bad class id " + o.ClassId);
+  HRESULT hr = options_.Create(*clsid, e.Unknown.Put());
+  if (FAILED(hr) || !e.Unknown)
+    Fail(o.Line, what + " (clsid " + o.ClassId + ") cannot be created: " + ErrorText(FAILED(hr) ? hr : E_POINTER));
+  hr = e.Unknown.As(IID_IDispatch, e.Dispatch);
+  if (FAILED(hr)) Fail(o.Line, what + " has no dispatch interface: " + ErrorText(hr));
+  // An object without a window of its own (no embedding) is still scriptable.
+  if (SUCCEEDED(e.Unknown.As(IID_IEmbeddedControl, e.Embedded))) {
+    hr = e.Embedded->Embed(page_, bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    if (FAILED(hr)) Fail(o.Line, what + " cannot be embedded: " + ErrorText(hr));
+  }
+  for (const TPageParam& p : o.Params) {
+    TBstr name = TBstr::Attach(BstrFromUtf8(p.Name));
+    LPOLESTR names[1] = {name.Get()};
+    DISPID id = DISPID_UNKNOWN;
+    hr = e.Dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(hr)) Fail(o.Line, what + ": param '" + p.Name + "': no such property " + ErrorText(hr));
+    TVariant value;
+    value.vt = VT_BSTR;
+    value.bstrVal = BstrFromUtf8(p.Value);
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&value, &named, 1, 1};
+    EXCEPINFO info{};
+    UINT argErr = 0;
+    hr = e.Dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params,
+                            nullptr, &info, &argErr);
+    if (FAILED(hr))
+      Fail(o.Line, what + ": param '" + p.Name + "' = \"" + p.Value + "\" cannot be set: " + InvokeErrorText(hr, info));
+    ClearExcepInfo(&info);
+  }
+  FindEvents(e, *clsid);
+}
+
+// The default source interface of the object's class, from its type information.
+void TPageHost::FindEvents(Entry& e, const CLSID& clsid) {
+  ComPtr<ITypeInfo> info;
+  ComPtr<ITypeLib> lib;
+  UINT index = 0;
+  if (FAILED(e.Dispatch->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.Put())) || !info) return;
+  if (FAILED(info->GetContainingTypeLib(lib.Put(), &index)) || !lib) return;
+  const LibraryDescription* d = lib->GetDescription();
+  const TypeDescription* coclass = d->FindType(clsid);
+  if (coclass == nullptr || coclass->kind != TypeKind::CoClass) {
+    // A class registered under another CLSID: the coclass whose default interface it is.
+    coclass = nullptr;
+    const GUID iface = info->GetDescription()->guid;
+    for (const TypeDescription& t : d->types) {
+      if (t.kind != TypeKind::CoClass) continue;
+      if (const ImplementedInterface* i = t.FindInterface(IMPLTYPEFLAG_FDEFAULT); i && i->iid == iface) coclass = &t;
+    }
+  }
+  if (coclass == nullptr) return;
+  const ImplementedInterface* source = coclass->FindInterface(IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE);
+  if (source == nullptr) return;
+  lib->GetTypeInfoOfGuid(source->iid, e.Events.Put());
+}
+
+TPageHost::Entry* TPageHost::FindEntry(const std::string& id) {
+  for (Entry& e : objects_)
+    if (e.Id == id) return &e;
+  for (Entry& e : objects_)
+    if (SameText(e.Id, id)) return &e;
+  return nullptr;
+}
+
+void TPageHost::RunScripts() {
+  for (const TPageScript& s : scripts_) {
+    if (!s.For.empty()) continue;
+    auto err = engine_->Run(s.Code, s.Line);
+    CheckError();
+    if (exitRequested_) return;
+    if (err) Fail(err->Line ? err->Line : s.Line, err->Message);
+  }
+}
+
+void TPageHost::RunScript(const std::string& code, int line) {
+  auto err = engine_->Run(code, line);
+  CheckError();
+  if (err && !exitRequested_) Fail(err->Line ? err->Line : line, err->Message);
+}
+
+void TPageHost::CheckError() {
+  if (pendingError_) {
+    std::string message = *pendingError_;
+    pendingError_.reset();
+    // Scripts stay stopped: the page has failed.
+    exitRequested_ = true;
+    exitCode_ = 1;
+    throw EPageHostError(message);
+  }
+}
+
+void TPageHost::Pump() {
+  system_->ProcessMessages();
+}
+
+void TPageHost::Finish() {
+  Pump();
+  CheckError();
+  if (!options_.PngDir.empty() && system_->IsWindow(page_)) {
+    std::filesystem::create_directories(options_.PngDir);
+    system_->SavePicture(page_, (std::filesystem::path(options_.PngDir) / "final.png").string());
+  }
+}
+
+void TPageHost::RunWindow() {
+  system_->RunModal([this] { return closed_ || exitRequested_ || pendingError_.has_value(); });
+  CheckError();
+}
+
+void TPageHost::ReleaseObject(Entry& e) {
+  if (e.Released) return;
+  e.Released = true;
+  if (e.Point && e.Cookie) e.Point->Unadvise(e.Cookie);
+  e.Point.Reset();
+  if (e.Sink) e.Sink->Detach();
+  e.Sink.Reset();
+  if (e.Embedded) e.Embedded->Unembed();
+  e.Embedded.Reset();
+  if (e.Script) {
+    e.Script->Released = true;
+    e.Script->Dispatch.Reset();
+  }
+  e.Events.Reset();
+  e.Dispatch.Reset();
+  e.Unknown.Reset();
+}
+
+void TPageHost::ReleaseAll() {
+  for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) ReleaseObject(*it);
+}
+
+std::uint32_t TPageHost::Pixel(int x, int y) const {
+  TBitmap picture;
+  system_->ComposeWindow(page_, picture);
+  if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height())
+    throw std::out_of_range("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the page");
+  return picture.ScanLine(y)[x] & 0xFFFFFFu;
+}
+
+TPoint TPageHost::ToScreen(int x, int y) const { return system_->ClientToScreen(page_, {x, y}); }
+
+HRESULT TPageHost::OnEvent(std::size_t object, DISPID id, DISPPARAMS* params, EXCEPINFO* info) {
+  if (object >= objects_.size()) return S_OK;
+  Entry& e = objects_[object];
+  if (e.Released) return S_OK;
+  std::string name = "#" + std::to_string(id);
+  if (e.Events) {
+    if (const FuncDescription* f = e.Events->GetDescription()->FindFunc(id, DISPATCH_METHOD)) name = f->name;
+  }
+  std::vector<VARIANT*> args;
+  for (UINT i = 0; i < params->cArgs; ++i) args.push_back(&params->rgvarg[params->cArgs - 1 - i]);
+  events_.push_back(e.Id + "." + name);
+  if (options_.LogEvents) {
+    std::string line = "event " + e.Id + "." + name + "(";
+    for (std::size_t i = 0; i < args.size(); ++i) line += (i ? ", " : "") + FormatArg(*args[i]);
+    Out() << line << ")" << std::endl;
+  }
+  if (exitRequested_ || pendingError_) return S_OK;
+  for (const Entry::Handler& h : e.Handlers) {
+    if (!SameText(h.Event, name)) continue;
+    auto err = engine_->CallHandler(h.Index, args);
+    if (!err) continue;
+    if (!err->Aborted && !pendingError_) {
+      pendingError_ = options_.PagePath + ":" + std::to_string(err->Line ? err->Line : h.Line) +
+                      ": in the handler of " + e.Id + "." + name + ": " + err->Message;
+    }
+    if (info) {
+      *info = EXCEPINFO{};
+      info->bstrSource = BstrFromCp949("pagehost");
+      info->bstrDescription = BstrFromUtf8(err->Message);
+      info->scode = E_FAIL;
+    }
+    return DISP_E_EXCEPTION;
+  }
+  return S_OK;
+}
+
+std::optional<TScriptedAnswer> TPageHost::BoxResponder::Opened(const TMessageBoxRecord& box) {
+  if (host_.options_.LogEvents) {
+    host_.Out() << "messagebox \"" << Cp949ToUtf8(box.Caption) << "\": " << Cp949ToUtf8(box.Text)
+                << std::endl;
+  }
+  if (Next < Answers.size()) return TScriptedAnswer{Answers[Next++], 0};
+  if (host_.options_.Window) return std::nullopt;  // the user answers
+  throw std::runtime_error("a message box opened with no answer queued (host.answerBox): \"" +
+                           Cp949ToUtf8(box.Caption) + "\": " + Cp949ToUtf8(box.Text));
+}
+
+void TPageHost::InstallHostObject() {
+  TScriptEngine& s = *engine_;
+  auto point = [this](duk_context* ctx) {
+    return ToScreen(IntArg(ctx, 0, "x"), IntArg(ctx, 1, "y"));
+  };
+  s.DefineNative("host", "click", [this, point](duk_context* ctx) {
+    const TPoint p = point(ctx);
+    system_->InjectClick(p.X, p.Y, ButtonArg(ctx, 2));
+    Pump();
+    return 0;
+  });
+  s.DefineNative("host", "dblclick", [this, point](duk_context* ctx) {
+    const TPoint p = point(ctx);
+    const TInputButton b = ButtonArg(ctx, 2);
+    system_->InjectClick(p.X, p.Y, b);
+    system_->InjectClick(p.X, p.Y, b);
+    Pump();
+    return 0;
+  });
+  s.DefineNative("host", "mouseDown", [this, point](duk_context* ctx) {
+    const TPoint p = point(ctx);
+    system_->InjectMouseMove(p.X, p.Y);
+    system_->InjectMouseDown(p.X, p.Y, ButtonArg(ctx, 2));
+    Pump();
+    return 0;
+  });
+  s.DefineNative("host", "mouseUp", [this, point](duk_context* ctx) {
+    const TPoint p = point(ctx);
+    system_->InjectMouseMove(p.X, p.Y);
+    system_->InjectMouseUp(p.X, p.Y, ButtonArg(ctx, 2));
+    Pump();
+    return 0;
+  });
+  s.DefineNative("host", "move", [this, point](duk_context* ctx) {
+    const TPoint p = point(ctx);
+    system_->InjectMouseMove(p.X, p.Y);
+    Pump();
+    return 0;
+  });
+  s.DefineNative("host", "type", [this](duk_context* ctx) {
+    system_->InjectText(Utf16ToCp949(TScriptEngine::StringAt(ctx, 0)));
+    Pump();
+    return 0;
+  });
+  s.DefineNative("host", "key", [this](duk_context* ctx) {
+    const int vk = IntArg(ctx, 0, "key");
+    if (vk <= 0 || vk > 255) throw EScriptThrow(EScriptThrow::RangeError, "key must be a virtual key 1..255");
+    system_->InjectKeyDown(static_cast<unsigned>(vk));
+    system_->InjectKeyUp(static_cast<unsigned>(vk));
+    Pump();
+    return 0;
+  });
+  s.DefineNative("host", "wait", [this](duk_context* ctx) {
+    const int ms = IntArg(ctx, 0, "ms");
+    if (ms < 0 || ms > 24 * 3600 * 1000)
+      throw EScriptThrow(EScriptThrow::RangeError, "ms must be 0..86400000");
+    system_->RunFor(ms);
+    return 0;
+  });
+  s.DefineNative("host", "answerBox", [this](duk_context* ctx) {
+    boxes_.Answers.push_back(IntArg(ctx, 0, "buttonId"));
+    return 0;
+  });
+  s.DefineNative("host", "answerFile", [](duk_context* ctx) {
+    if (duk_is_null_or_undefined(ctx, 0)) {
+      PageFileDialogAnswers().Push({true, {}});
+    } else {
+      PageFileDialogAnswers().Push({false, Utf16ToCp949(TScriptEngine::StringAt(ctx, 0))});
+    }
+    return 0;
+  });
+  s.DefineNative("host", "savePng", [this](duk_context* ctx) {
+    std::string name = TScriptEngine::Utf8At(ctx, 0);
+    if (options_.PngDir.empty())
+      throw EScriptThrow(EScriptThrow::Error, "host.savePng needs pagehost --png DIR");
+    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+        name.find('\0') != std::string::npos || name == "." || name == "..")
+      throw EScriptThrow(EScriptThrow::TypeError, "host.savePng: '" + name + "' is not a plain file name");
+    if (name.size() < 4 || !SameText(name.substr(name.size() - 4), ".png")) name += ".png";
+    std::filesystem::create_directories(options_.PngDir);
+    system_->SavePicture(page_, (std::filesystem::path(options_.PngDir) / name).string());
+    return 0;
+  });
+  s.DefineNative("host", "pixel", [this](duk_context* ctx) {
+    const int x = IntArg(ctx, 0, "x"), y = IntArg(ctx, 1, "y");
+    std::uint32_t c = 0;
+    try {
+      c = Pixel(x, y);
+    } catch (const std::out_of_range& e) {
+      throw EScriptThrow(EScriptThrow::RangeError, e.what());
+    }
+    duk_push_number(ctx, c);
+    return 1;
+  });
+  s.DefineNative("host", "log", [this](duk_context* ctx) {
+    std::string text = TScriptEngine::Utf8At(ctx, 0);
+    for (char& c : text)
+      if (c == '\n' || c == '\r') c = ' ';
+    Out() << text << std::endl;
+    return 0;
+  });
+  s.DefineNative("host", "release", [this](duk_context* ctx) {
+    const std::string id = TScriptEngine::Utf8At(ctx, 0);
+    Entry* e = FindEntry(id);
+    if (e == nullptr) throw EScriptThrow(EScriptThrow::Error, "host.release: the page has no object '" + id + "'");
+    ReleaseObject(*e);
+    return 0;
+  });
+  s.DefineNative("host", "events", [this](duk_context* ctx) {
+    const duk_idx_t arr = duk_push_array(ctx);
+    for (std::size_t i = 0; i < events_.size(); ++i) {
+      TScriptEngine::PushString(ctx, Utf8ToUtf16(events_[i]));
+      duk_put_prop_index(ctx, arr, static_cast<duk_uarridx_t>(i));
+    }
+    return 1;
+  });
+  s.DefineNative("host", "exit", [this](duk_context* ctx) {
+    int code = 0;
+    if (!IsMissing(ctx, 0)) code = IntArg(ctx, 0, "code");
+    if (code < 0 || code > 255) throw EScriptThrow(EScriptThrow::RangeError, "host.exit: code must be 0..255");
+    exitRequested_ = true;
+    exitCode_ = code;
+    return 0;
+  });
+}
+
+int RunPageFile(const std::string& path, TPageHostOptions options, std::ostream& err) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    err << "pagehost: cannot read " << path << std::endl;
+    return 1;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  options.PagePath = path;
+  TPage page;
+  try {
+    page = ReadPage(text.str());
+  } catch (const EPageError& e) {
+    std::string message = e.what();
+    const std::string prefix = "line " + std::to_string(e.Line()) + ": ";
+    if (message.starts_with(prefix)) message = message.substr(prefix.size());
+    err << "pagehost: " << path << ":" << e.Line() << ": " << message << std::endl;
+    return 1;
+  }
+  try {
+    TPageHost host(options);
+    try {
+      host.Load(page);
+      host.RunScripts();
+      if (options.Window && !host.ExitRequested()) host.RunWindow();
+      else host.Finish();
+      host.ReleaseAll();
+      return host.ExitRequested() ? host.ExitCode() : 0;
+    } catch (const EPageHostError& e) {
+      err << "pagehost: " << e.what() << std::endl;
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    err << "pagehost: " << path << ": " << e.what() << std::endl;
+    return 1;
+  }
+}

@@ -1,0 +1,140 @@
+#pragma once
+// pagehost's page: the objects of an HTML page created through the registry, laid out in one
+// top-level window, embedded, given their params, heard through their event sinks, and the
+// page's scripts run against them, with a `host` object that does what a person would
+// (click, type, wait, answer boxes and file dialogs, save pictures). See PageHost.cpp's
+// InstallHostObject for the host object's functions.
+//
+// Headless pages run on the window system's headless driver and virtual clock; a page in a
+// window on the SDL driver and the real clock.
+//
+// Every failure the page should hear of (an object that cannot be created, a param that
+// cannot be set, an uncaught script error, a handler that throws) raises EPageHostError
+// with "FILE:LINE: message".
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/FileDialogAnswers.h"
+#include "host/PageLayout.h"
+#include "host/PageReader.h"
+#include "host/ScriptEngine.h"
+#include "platform/com/Embedding.h"
+#include "platform/windows/MessageBox.h"
+#include "platform/windows/WindowSystem.h"
+
+class EPageHostError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TPageHostOptions {
+  std::string PagePath = "page.html";  // for messages and script file names
+  std::string PngDir;                  // host.savePng and the final picture; empty: none
+  bool Window = false;                 // SDL driver and real clock
+  bool LogEvents = false;              // "event ID.NAME(args)" on Out
+  std::ostream* Out = nullptr;         // host.log and event lines; nullptr: stdout
+  // Makes an object of a page; default: CoCreateInstance through the registry.
+  std::function<HRESULT(REFCLSID clsid, IUnknown** object)> Create;
+};
+
+class TPageSink;
+
+class TPageHost {
+ public:
+  explicit TPageHost(TPageHostOptions options);
+  ~TPageHost();
+  TPageHost(const TPageHost&) = delete;
+  TPageHost& operator=(const TPageHost&) = delete;
+
+  // Creates, lays out, embeds and connects the page's objects and compiles its handlers.
+  void Load(const TPage& page);
+  // The plain scripts in page order; stops early when a script calls host.exit.
+  void RunScripts();
+  // The end of a headless run: pending messages processed, the final picture saved.
+  void Finish();
+  // Runs the loop until the page's window is closed (or host.exit, or an error).
+  void RunWindow();
+  // Unembeds, disconnects and releases every object, last first.
+  void ReleaseAll();
+
+  bool ExitRequested() const { return exitRequested_; }
+  int ExitCode() const { return exitCode_; }
+  // Raises the error a handler left, if any.
+  void CheckError();
+
+  TWindowSystem& System() { return *system_; }
+  HWND PageWindow() const { return page_; }
+  TScriptEngine& Engine() { return *engine_; }
+  const std::vector<std::string>& Events() const { return events_; }
+  // The page pixel's composed colour as 0xRRGGBB; std::out_of_range outside the page.
+  std::uint32_t Pixel(int x, int y) const;
+  // Runs one more script text as the page would (tests); raises EPageHostError.
+  void RunScript(const std::string& code, int line = 1);
+
+  // Called by the sinks.
+  HRESULT OnEvent(std::size_t object, DISPID id, DISPPARAMS* params, EXCEPINFO* info);
+
+ private:
+  struct Entry {
+    std::string Id;
+    int Line = 0;
+    TRect Bounds;
+    ComPtr<IUnknown> Unknown;
+    ComPtr<IDispatch> Dispatch;
+    ComPtr<IEmbeddedControl> Embedded;
+    ComPtr<ITypeInfo> Events;
+    ComPtr<IConnectionPoint> Point;
+    DWORD Cookie = 0;
+    ComPtr<TPageSink> Sink;
+    std::shared_ptr<TScriptObject> Script;
+    struct Handler {
+      std::string Event;
+      int Index;
+      int Line;
+    };
+    std::vector<Handler> Handlers;
+    bool Released = false;
+  };
+  class BoxResponder : public TMessageBoxResponder {
+   public:
+    explicit BoxResponder(TPageHost& host) : host_(host) {}
+    std::optional<TScriptedAnswer> Opened(const TMessageBoxRecord& box) override;
+    std::vector<int> Answers;
+    std::size_t Next = 0;
+
+   private:
+    TPageHost& host_;
+  };
+
+  [[noreturn]] void Fail(int line, const std::string& message) const;
+  void LoadObject(const TPageObject& o, const TRect& bounds);
+  void FindEvents(Entry& e, const CLSID& clsid);
+  void ReleaseObject(Entry& e);
+  Entry* FindEntry(const std::string& id);
+  void InstallHostObject();
+  std::ostream& Out() const;
+  TPoint ToScreen(int x, int y) const;
+  void Pump();
+
+  TPageHostOptions options_;
+  std::unique_ptr<TWindowSystem> system_;
+  std::unique_ptr<TScriptEngine> engine_;
+  BoxResponder boxes_{*this};
+  HWND page_ = 0;
+  bool closed_ = false;
+  std::vector<Entry> objects_;
+  std::vector<TPageScript> scripts_;
+  std::vector<std::string> events_;
+  std::optional<std::string> pendingError_;
+  bool exitRequested_ = false;
+  int exitCode_ = 0;
+};
+
+// The whole run of `pagehost PAGE.html`: prints errors on err and returns the exit code.
+int RunPageFile(const std::string& path, TPageHostOptions options, std::ostream& err);

@@ -1,0 +1,21 @@
+#pragma once
+// Where a page's objects go: a flow from left to right with a margin around and between
+// them; an object after a line break starts a new row below the tallest object of the row
+// before. The page is as large as it must be to hold every object with the margin.
+
+#include <vector>
+
+#include "host/PageReader.h"
+#include "platform/graphics/Types.h"
+
+constexpr int kPageMargin = 8;
+// For an object whose tag gives no size.
+constexpr int kDefaultObjectWidth = 200;
+constexpr int kDefaultObjectHeight = 200;
+
+struct TPageLayout {
+  std::vector<TRect> Objects;  // one per page object, page pixels
+  TSize Page;                  // the page window's size
+};
+
+TPageLayout LayoutPage(const TPage& page);

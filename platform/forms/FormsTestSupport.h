@@ -1,0 +1,40 @@
+#pragma once
+// Shared by the forms tests: a window system on a virtual clock with the headless display,
+// a scripted message-box responder, and pixel reading of what a form shows.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/forms/Forms.h"
+#include "platform/windows/MessageBox.h"
+#include "platform/windows/WindowSystem.h"
+
+class FormsFixture : public ::testing::Test {
+ protected:
+  FormsFixture() {
+    auto clock = std::make_unique<TVirtualClock>();
+    clock_ = clock.get();
+    sys_ = std::make_unique<TWindowSystem>(std::move(clock), MakeHeadlessDriver());
+    sys_->SetMessageBoxResponder(&boxes_);
+  }
+
+  // The composed picture of a top-level control's window, read at a client point.
+  TColor Probe(TWinControl& top, int x, int y) {
+    TBitmap shot;
+    sys_->ComposeWindow(top.Handle(), shot);
+    if (x < 0 || y < 0 || x >= shot.Width() || y >= shot.Height()) return clNone;
+    return PixelToColor(shot.ScanLine(y)[x]);
+  }
+
+  // A click at a client point of a control, through the window system's input queue.
+  void ClickAt(TControl& c, int x, int y) {
+    TPoint s = c.ClientToScreen({x, y});
+    sys_->InjectClick(s.X, s.Y);
+    sys_->ProcessMessages();
+  }
+
+  TVirtualClock* clock_ = nullptr;
+  std::unique_ptr<TWindowSystem> sys_;
+  TScriptedResponder boxes_;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// The 3-D frame the standard components draw: width nested 1-pixel rings inside r, the
+// left and top edges in topColor, the right and bottom ones in bottomColor; r shrinks by
+// width on every side. Also the text-accelerator test of captions.
+
+#include <string>
+
+#include "platform/graphics/Canvas.h"
+
+void Frame3D(TCanvas& canvas, TRect& r, TColor topColor, TColor bottomColor, int width);
+// True when caption marks ch as its accelerator ("&S" for 's' or 'S'; "&&" is no mark).
+bool IsAccel(char ch, const std::string& caption);

@@ -1,0 +1,55 @@
+#include "platform/forms/Timer.h"
+
+#include "platform/forms/Forms.h"
+#include "platform/windows/WindowSystem.h"
+
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) { UpdateTimer(); }
+
+TTimer::~TTimer() {
+  if (window_ && TWindowSystem::Running() && WindowSystem().IsWindow(window_)) {
+    WindowSystem().SetWindowProc(window_, nullptr);
+    WindowSystem().DestroyWindow(window_);
+  }
+}
+
+void TTimer::SetEnabled(bool v) {
+  if (v == enabled_) return;
+  enabled_ = v;
+  UpdateTimer();
+}
+
+void TTimer::SetInterval(std::uint32_t v) {
+  if (v == interval_) return;
+  interval_ = v;
+  UpdateTimer();
+}
+
+void TTimer::Loaded() {
+  TComponent::Loaded();
+  UpdateTimer();
+}
+
+void TTimer::UpdateTimer() {
+  if (!TWindowSystem::Running() || (ComponentState() & csLoading)) return;
+  TWindowSystem& sys = WindowSystem();
+  if (window_ && !sys.IsWindow(window_)) window_ = 0;
+  if (window_) sys.KillTimer(window_, 1);
+  if (!enabled_ || interval_ == 0) return;
+  if (!window_) {
+    TWindowParams p;
+    std::weak_ptr<const int> token = AliveToken();
+    p.Proc = [this, token](HWND h, TMessage& m) {
+      if (token.expired() || m.Msg != WM_TIMER) {
+        WindowSystem().DefWindowProc(h, m);
+        return;
+      }
+      try {
+        Fire(OnTimer, this);
+      } catch (const std::exception& e) {
+        Application()->HandleException(token.expired() ? nullptr : this, e);
+      }
+    };
+    window_ = sys.CreateWindow(p);
+  }
+  sys.SetTimer(window_, 1, interval_);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The font object a control hands out for its Font property: a dispatch object with the
+// members of an OLE font (Name, Size, Bold, Italic, Underline, Strikethrough, Weight,
+// Charset) over the form's font. Changing it changes the form's font while the form lives;
+// afterwards it keeps a copy of its own.
+//
+// ReadFontObject reads any such object, ours or a page's, by its member names.
+
+#include <memory>
+
+#include "platform/com/Interfaces.h"
+#include "platform/graphics/Font.h"
+
+class TShellForm;
+
+// The standard DISPIDs of an OLE font's members.
+inline constexpr DISPID DISPID_FONT_NAME = 0;
+inline constexpr DISPID DISPID_FONT_SIZE = 2;
+inline constexpr DISPID DISPID_FONT_BOLD = 3;
+inline constexpr DISPID DISPID_FONT_ITALIC = 4;
+inline constexpr DISPID DISPID_FONT_UNDER = 5;
+inline constexpr DISPID DISPID_FONT_STRIKE = 6;
+inline constexpr DISPID DISPID_FONT_WEIGHT = 7;
+inline constexpr DISPID DISPID_FONT_CHARSET = 8;
+
+class TFontObject final : public TComObject, public IDispatch {
+ public:
+  // Over the form's font (form must be alive now).
+  explicit TFontObject(TShellForm& form);
+  // Over a copy of its own.
+  explicit TFontObject(const TFont& font);
+
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    return QueryInterfaceAs<IDispatch>(this, iid, object, {IID_IUnknown, IID_IDispatch, IID_IFontDisp});
+  }
+  BADUK_COM_REFCOUNT
+
+  HRESULT GetTypeInfoCount(UINT* count) override;
+  HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
+  HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
+  HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
+                 VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) override;
+
+ private:
+  TFont& Target();
+  std::weak_ptr<TShellForm*> form_;
+  TFont own_;
+};
+
+// base with what a font object describes put over it (any dispatch object with at least
+// Name and Size; the other members are read when it has them; the colour stays base's). Raises EOleSysError (DISP_E_TYPEMISMATCH)
+// for an object that is not a font, or the failure of a member's get.
+TFont ReadFontObject(IDispatch* font, const TFont& base);
