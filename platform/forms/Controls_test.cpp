@@ -306,3 +306,64 @@ TEST(Frame3DDrawing, RingsTakeTheTopColourLeftAndTopAndTheBottomColourElsewhere)
             "RkkkkB\n"
             "BBBBBB\n");
 }
+
+TEST(Controls, ParentColourAndFontReachTheChildrenThatFollowTheirParent) {
+  struct Spy : TPaintBox {
+    std::vector<std::uint32_t> seen;
+    using TPaintBox::TPaintBox;
+    void WndProc(TMessage& m) override {
+      if (m.Msg >= CM_BASE) seen.push_back(m.Msg);
+      TPaintBox::WndProc(m);
+    }
+  };
+  TWinControl parent(nullptr);
+  Spy follower(nullptr), own(nullptr);
+  follower.SetParentColor(true);
+  own.SetColor(clRed);  // its own colour: no longer the parent's
+  own.Font()->SetHeight(-20);  // likewise its font
+  for (Spy* s : {&follower, &own}) s->SetParent(&parent);
+  follower.seen.clear();
+  own.seen.clear();
+
+  parent.SetColor(clGreen);
+  parent.Font()->SetHeight(-15);
+  EXPECT_EQ(follower.Color(), clGreen);
+  EXPECT_EQ(follower.Font()->Height(), -15);
+  EXPECT_EQ(own.Color(), clRed);
+  EXPECT_EQ(own.Font()->Height(), -20);
+  EXPECT_TRUE(follower.ParentFont());
+  EXPECT_FALSE(own.ParentFont());
+  EXPECT_EQ(follower.seen, (std::vector<std::uint32_t>{CM_PARENTCOLORCHANGED, CM_COLORCHANGED,
+                                                       CM_PARENTFONTCHANGED, CM_FONTCHANGED}));
+  EXPECT_EQ(own.seen, (std::vector<std::uint32_t>{CM_PARENTCOLORCHANGED, CM_PARENTFONTCHANGED}));
+
+  // The control's own notices.
+  own.seen.clear();
+  own.SetCaption("x");
+  own.SetEnabled(false);
+  own.SetShowHint(true);
+  own.SetCursor(crHandPoint);
+  EXPECT_EQ(own.seen, (std::vector<std::uint32_t>{CM_TEXTCHANGED, CM_ENABLEDCHANGED, CM_SHOWHINTCHANGED,
+                                                  CM_CURSORCHANGED}));
+  // Broadcast stops at the first child that answers.
+  struct Answer : TPaintBox {
+    using TPaintBox::TPaintBox;
+    int asked = 0;
+    void WndProc(TMessage& m) override {
+      if (m.Msg == CM_DIALOGKEY) {
+        ++asked;
+        m.Result = 1;
+        return;
+      }
+      TPaintBox::WndProc(m);
+    }
+  } first(nullptr), second(nullptr);
+  first.SetParent(&parent);
+  second.SetParent(&parent);
+  TMessage m{CM_DIALOGKEY, VK_RETURN, 0, 0};
+  parent.Broadcast(m);
+  EXPECT_EQ(m.Result, 1);
+  EXPECT_EQ(first.asked, 1);
+  EXPECT_EQ(second.asked, 0);
+  for (TControl* c : std::initializer_list<TControl*>{&follower, &own, &first, &second}) c->SetParent(nullptr);
+}

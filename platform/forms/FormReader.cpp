@@ -215,7 +215,17 @@ void TFormReader::Read(std::string_view text) {
   lx.SkipNewLines();
   if (lx.Peek().Type != Token::End) lx.Fail("text after the form's last 'end'");
 
-  for (auto& f : deferred_) f();
+  for (auto& [line, f] : deferred_) {
+    try {
+      f();
+    } catch (const EFormReadError&) {
+      throw;
+    } catch (const std::exception& e) {
+      TFormValue where;
+      where.Line = line;
+      Fail(where, e.what());
+    }
+  }
   for (const auto& field : bindings_.fields_) {
     TComponent* c = form_.FindComponent(field.Name);
     TFormValue where;
@@ -226,7 +236,24 @@ void TFormReader::Read(std::string_view text) {
   form_.SetLoading(false);
 }
 
+namespace {
+constexpr int kMaxDepth = 64;
+struct DepthScope {
+  int& depth;
+  DepthScope(int& d, const TFormReader& r, int line) : depth(d) {
+    if (++depth > kMaxDepth) {
+      TFormValue where;
+      where.Line = line;
+      --depth;
+      r.Fail(where, "objects or lists nested too deeply");
+    }
+  }
+  ~DepthScope() { --depth; }
+};
+}  // namespace
+
 void TFormReader::ReadObject(Lexer& lx, TComponent* parent, bool root) {
+  DepthScope scope(depth_, *this, lx.Peek().Line);
   Token kw = lx.Take();
   if (kw.Type != Token::Name || strcasecmp(kw.Text.c_str(), "object") != 0) lx.Fail("'object' expected");
   Token name = lx.Take();
@@ -292,6 +319,7 @@ void TFormReader::ReadObject(Lexer& lx, TComponent* parent, bool root) {
 }
 
 void TFormReader::ReadValue(Lexer& lx, TFormValue& out) {
+  DepthScope scope(depth_, *this, lx.Peek().Line);
   Token t = lx.Take();
   out.Line = t.Line;
   switch (t.Type) {

@@ -141,8 +141,9 @@ class TFormReader {
     if (const F* f = std::any_cast<F>(h)) return *f;
     Fail(v, "handler '" + v.Str + "' does not fit the event " + event);
   }
-  // Runs after every component exists (references between components).
-  void Defer(std::function<void()> f) { deferred_.push_back(std::move(f)); }
+  // Runs after every component exists (references between components); an error it
+  // raises is reported with the value's line.
+  void Defer(const TFormValue& v, std::function<void()> f) { deferred_.push_back({v.Line, std::move(f)}); }
   // A component of the form by name; fails when none.
   TComponent* Component(const TFormValue& v) const;
   HMODULE Module() const { return module_; }
@@ -161,7 +162,8 @@ class TFormReader {
   std::string source_;
   HMODULE module_;
   std::vector<TComponent*> created_;
-  std::vector<std::function<void()>> deferred_;
+  std::vector<std::pair<int, std::function<void()>>> deferred_;
+  int depth_ = 0;  // objects and lists inside each other, kept to a bound
 };
 
 // Reads the form resource name (type RCDATA) of module into form and then runs the form's

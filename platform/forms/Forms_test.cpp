@@ -450,6 +450,8 @@ TEST_F(FormTextErrors, UnknownNamesAndBadValuesAreClearErrorsWithTheLine) {
       {"object F: TF\n  object Wanted: TLabel\n  end\nend\n", "component 'Wanted' is a TLabel, not the field's class"},
       {"object F: TF\nend\n", "field 'Wanted' has no component in the form"},
       {"object F: TF\n  object P: TPanel\n    BevelWidth = 0\n  end\nend\n", "line 3: BevelWidth of P: BevelWidth must be at least 1"},
+      {"object F: TF\n  object C: TComboBox\n    ItemIndex = 5\n  end\nend\n", "line 3: ItemIndex 5 out of range"},
+      {"object F: TF\n  ActiveControl = Nobody\nend\n", "line 2: no component named 'Nobody'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -467,6 +469,67 @@ TEST_F(FormTextErrors, UnknownNamesAndBadValuesAreClearErrorsWithTheLine) {
       EXPECT_EQ(std::string(e.what()).rfind("form TEST", 0), 0u) << e.what();
     }
   }
+  // Nesting is bounded, for lists and objects alike.
+  for (const std::string& deep : {"object F: TF\n  Tag = " + std::string(100, '(') + "\nend\n",
+                                  [] {
+                                    std::string t;
+                                    for (int i = 0; i < 100; ++i) t += "object P" + std::to_string(i) + ": TPanel\n";
+                                    return t;
+                                  }()}) {
+    TForm form(nullptr);
+    TFormBindings none;
+    TFormReader reader(form, none, StandardClasses(), "TEST", nullptr);
+    try {
+      reader.Read(deep);
+      ADD_FAILURE() << "no error";
+    } catch (const EFormReadError& e) {
+      EXPECT_NE(std::string(e.what()).find("nested too deeply"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(FormTextErrors, DamagedTextsFailWithAFormErrorOrReadAndNothingElse) {
+  // The test form's text, damaged by seeded random edits: every result is a form or a
+  // form error, and the form goes cleanly either way.
+  auto bytes = LoadResourceBytes(HInstance(), "TTESTFORM", RT_RCDATA);
+  const std::string original(bytes.begin(), bytes.end());
+  TFormBindings b;
+  for (const char* h : {"FormCreate", "FormActivate", "FormDeactivate", "TopPResize", "RadioClick", "Edit1Change",
+                        "Combo1Change", "OkBtnClick", "FreeBtnClick", "FailBtnClick", "Box1Paint", "Timer1Timer"})
+    b.Handler(h, TNotifyEvent([](TObject*) {}));
+  b.Handler("Combo1DrawItem", TDrawItemEvent([](TWinControl*, int, const TRect&, TOwnerDrawState) {}));
+  const char* pieces[] = {"object X: TPanel\n", "end\n", "= ", "'", "#300", "(", "[", "$FFFFFFFFFFFF", "-", "\n"};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFFFF;
+  };
+  int read = 0, failed = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string text = original;
+    for (int edits = 1 + static_cast<int>(next() % 3); edits > 0; --edits) {
+      const std::size_t at = next() % (text.size() + 1);
+      switch (next() % 4) {
+        case 0: text.erase(at, next() % 40); break;
+        case 1: text.insert(at, pieces[next() % std::size(pieces)]); break;
+        case 2: if (at < text.size()) text[at] = static_cast<char>(next() & 0xFF); break;
+        default: text.resize(at); break;
+      }
+    }
+    auto form = std::make_unique<TForm>(nullptr);
+    TFormReader reader(*form, b, StandardClasses(), "DAMAGED", HInstance());
+    try {
+      reader.Read(text);
+      ++read;
+    } catch (const EFormReadError&) {
+      ++failed;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "round " << round << ": not a form error: " << e.what();
+    }
+    form.reset();
+  }
+  EXPECT_EQ(read + failed, 400);
+  EXPECT_GT(failed, 100);  // most damage is noticed
 }
 
 TEST_F(FormTextErrors, ValuesOfEveryKindAreRead) {

@@ -135,7 +135,7 @@ void RegisterForms(TClassRegistry& reg) {
   Prop<TCustomForm>(reg, K, "DoubleBuffered", [](TCustomForm& f, V v, R r) { f.SetDoubleBuffered(r.AsBool(v)); });
   Prop<TCustomForm>(reg, K, "ActiveControl", [](TCustomForm& f, V v, R r) {
     TFormValue copy = v;
-    r.Defer([&f, copy, &r] {
+    r.Defer(v, [&f, copy, &r] {
       auto* w = dynamic_cast<TWinControl*>(r.Component(copy));
       if (!w) r.Fail(copy, "ActiveControl must be a windowed control");
       f.SetActiveControl(w);
@@ -236,7 +236,7 @@ void RegisterComponents(TClassRegistry& reg) {
   });
   Prop<TComboBox>(reg, K, "ItemIndex", [](TComboBox& c, V v, R r) {
     const int i = r.AsInt(v);
-    r.Defer([&c, i] { c.SetItemIndex(i); });
+    r.Defer(v, [&c, i] { c.SetItemIndex(i); });
   });
   Prop<TComboBox>(reg, K, "ItemHeight", [](TComboBox& c, V v, R r) { c.SetItemHeight(r.AsInt(v)); });
   Prop<TComboBox>(reg, K, "DropDownCount", [](TComboBox& c, V v, R r) { c.SetDropDownCount(r.AsInt(v)); });
