@@ -1,0 +1,32 @@
+#pragma once
+// The read-only memo of the problem boxes (a component pack's memo in the original): lines
+// of plain text in the control's font, word wrap, an optional vertical scroll bar. The
+// program fills it; the user only reads and scrolls. A line added with CR LF (or CR, or
+// LF) inside becomes several lines.
+
+#include <string>
+
+#include "platform/forms/RichEdit.h"
+
+// The class as form resources name it (with TScrollingText's properties): ReadOnly and
+// DisplayOnly (True only), Lines.Strings.
+void RegisterPlusMemo(TClassRegistry& reg);
+
+class TPlusMemoU : public TScrollingText {
+ public:
+  explicit TPlusMemoU(TComponent* AOwner);
+  std::string ClassName() const override { return "TPlusMemoU"; }
+
+  TStrings& Lines() { return lines_; }
+  // The lines joined with CR LF after each.
+  std::string Text() const { return lines_.Text(); }
+  bool ReadOnly() const { return true; }
+
+ protected:
+  std::vector<TFlowParagraph> BuildFlow() override;
+
+ private:
+  void LinesChanged();
+  TStringList lines_;
+  bool splitting_ = false;
+};

@@ -1,0 +1,455 @@
+#include "platform/forms/OpenDialog.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/forms/FormReader.h"
+#include "platform/text/CodePage.h"
+#include "platform/windows/WindowSystem.h"
+
+namespace fs = std::filesystem;
+
+// ---- scripted answers ----
+
+std::optional<std::string> TScriptedFileResponder::Opened(const TFileDialogRecord& dialog) {
+  dialogs_.push_back(dialog);
+  if (next_ >= script_.size())
+    throw std::runtime_error("file dialog \"" + dialog.Title + "\" opened with no scripted answer left");
+  return script_[next_++];
+}
+
+namespace {
+
+TFileDialogResponder*& ResponderSlot() {
+  static TFileDialogResponder* r = nullptr;
+  return r;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
+// ---- the list ----
+
+void TFileChooserList::Load(const std::string& folder, const std::string& pattern) {
+  folder_ = fs::path(folder).lexically_normal().string();
+  if (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+  entries_.clear();
+  std::vector<Entry> folders, files;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = Utf8ToCp949(it->path().filename().string());
+    std::error_code typeError;
+    if (it->is_directory(typeError))
+      folders.push_back({"[" + name + "]", it->path().string(), true});
+    else if (MatchesPattern(name, pattern))
+      files.push_back({name, it->path().string(), false});
+  }
+  auto byName = [](const Entry& a, const Entry& b) {
+    const auto la = Lower(a.Name), lb = Lower(b.Name);
+    return la != lb ? la < lb : a.Name < b.Name;
+  };
+  std::sort(folders.begin(), folders.end(), byName);
+  std::sort(files.begin(), files.end(), byName);
+  const fs::path parent = fs::path(folder_).parent_path();
+  if (!parent.empty() && parent != fs::path(folder_)) entries_.push_back({"..", parent.string(), true});
+  entries_.insert(entries_.end(), folders.begin(), folders.end());
+  const int firstFile = static_cast<int>(entries_.size());
+  entries_.insert(entries_.end(), files.begin(), files.end());
+  top_ = 0;
+  selected_ = -1;
+  if (!entries_.empty()) Select(firstFile < static_cast<int>(entries_.size()) ? firstFile : 0);
+}
+
+void TFileChooserList::SetRows(int rows) {
+  rows_ = std::max(rows, 1);
+  Select(selected_);
+}
+
+void TFileChooserList::Select(int index) {
+  if (entries_.empty()) {
+    selected_ = -1;
+    top_ = 0;
+    return;
+  }
+  selected_ = std::clamp(index, 0, static_cast<int>(entries_.size()) - 1);
+  if (selected_ < top_) top_ = selected_;
+  if (selected_ >= top_ + rows_) top_ = selected_ - rows_ + 1;
+}
+
+bool TFileChooserList::Key(unsigned vk) {
+  const int last = static_cast<int>(entries_.size()) - 1;
+  switch (vk) {
+    case VK_UP: Select(selected_ - 1); return true;
+    case VK_DOWN: Select(selected_ + 1); return true;
+    case VK_HOME: Select(0); return true;
+    case VK_END: Select(last); return true;
+    case VK_PRIOR: Select(selected_ - rows_); return true;
+    case VK_NEXT: Select(selected_ + rows_); return true;
+    default: return false;
+  }
+}
+
+// ---- the dialog ----
+
+void TOpenDialog::SetResponder(TFileDialogResponder* r) { ResponderSlot() = r; }
+TFileDialogResponder* TOpenDialog::Responder() { return ResponderSlot(); }
+
+std::string TOpenDialog::StartFolder() const {
+  std::error_code ec;
+  const std::string initial = Cp949ToUtf8(InitialDir);
+  if (!initial.empty() && fs::is_directory(initial, ec)) return fs::absolute(initial, ec).string();
+  if (!lastFolder_.empty() && fs::is_directory(lastFolder_, ec)) return lastFolder_;
+  return fs::current_path(ec).string();
+}
+
+namespace {
+
+constexpr int kWidth = 440;
+constexpr int kHeight = 330;
+constexpr int kCaptionHeight = 20;
+constexpr int kMargin = 10;
+constexpr int kListTop = 46;
+constexpr int kListHeight = 208;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 23;
+
+enum class Outcome { Open, Cancel };
+
+struct DialogState {
+  TFileChooserList List;
+  std::string Pattern;
+  std::string Title;
+  std::string FilterText;
+  HWND Box = 0, ListWnd = 0, OpenWnd = 0, CancelWnd = 0;
+  bool Done = false;
+  std::optional<std::string> Chosen;  // UTF-8 path
+  HWND PressedButton = 0;
+  bool PressedIn = false;
+};
+
+void SetupFont(TCanvas& c) {
+  c.Font->SetName(Utf8ToCp949("굴림"));
+  c.Font->SetHeight(-12);
+  c.Font->SetStyle(0);
+}
+
+void Repaint(TWindowSystem& sys, const DialogState& s) {
+  for (HWND w : {s.Box, s.ListWnd, s.OpenWnd, s.CancelWnd}) sys.InvalidateRect(w, nullptr, false);
+}
+
+// The selected entry: a folder is entered, a file ends the dialog.
+void OpenSelected(TWindowSystem& sys, DialogState& s) {
+  const int i = s.List.Selected();
+  if (i < 0) return;
+  const auto& e = s.List.Entries()[static_cast<std::size_t>(i)];
+  if (e.Folder) {
+    s.List.Load(e.Path, s.Pattern);
+    Repaint(sys, s);
+    return;
+  }
+  s.Chosen = e.Path;
+  s.Done = true;
+}
+
+void Cancel(DialogState& s) {
+  s.Chosen.reset();
+  s.Done = true;
+}
+
+// Keys every part of the dialog shares; true when handled.
+bool DialogKey(TWindowSystem& sys, DialogState& s, HWND w, WPARAM key) {
+  switch (key) {
+    case VK_ESCAPE:
+      Cancel(s);
+      return true;
+    case VK_RETURN:
+      if (w == s.CancelWnd) Cancel(s);
+      else OpenSelected(sys, s);
+      return true;
+    case VK_SPACE:
+      if (w == s.CancelWnd) Cancel(s);
+      else if (w == s.OpenWnd) OpenSelected(sys, s);
+      return w == s.CancelWnd || w == s.OpenWnd;
+    case VK_TAB: {
+      const bool back = sys.GetKeyState(VK_SHIFT) < 0;
+      if (HWND next = sys.NextTabStop(s.Box, w, !back)) sys.SetFocus(next);
+      return true;
+    }
+    default:
+      if (s.List.Key(static_cast<unsigned>(key))) {
+        sys.InvalidateRect(s.ListWnd, nullptr, false);
+        return true;
+      }
+      return false;
+  }
+}
+
+void PaintBox(TWindowSystem& sys, const DialogState& s) {
+  TCanvas& c = sys.Canvas(s.Box);
+  const TRect all = sys.GetClientRect(s.Box);
+  c.Brush->Style = bsSolid;
+  c.Brush->Color = clBtnFace;
+  c.FillRect(all);
+  c.Brush->Color = clWindowFrame;
+  c.FrameRect(all);
+  c.Brush->Color = clActiveCaption;
+  c.FillRect({1, 1, all.Right - 1, kCaptionHeight});
+  c.Brush->Style = bsClear;
+  SetupFont(c);
+  c.Font->SetStyle(fsBold);
+  c.Font->SetColor(clCaptionText);
+  TRect cap{5, 1, all.Right - 5, kCaptionHeight};
+  c.DrawText(s.Title, cap, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SetupFont(c);
+  c.Font->SetColor(clWindowText);
+  TRect folder{kMargin, kCaptionHeight + 6, all.Right - kMargin, kListTop - 2};
+  c.DrawText(Utf8ToCp949(s.List.Folder()), folder, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+  TRect filter{kMargin, kListTop + kListHeight + 8, all.Right - kMargin, kListTop + kListHeight + 26};
+  c.DrawText(s.FilterText, filter, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void PaintList(TWindowSystem& sys, const DialogState& s) {
+  TCanvas& c = sys.Canvas(s.ListWnd);
+  const TRect all = sys.GetClientRect(s.ListWnd);
+  c.Brush->Style = bsSolid;
+  c.Brush->Color = clWindow;
+  c.FillRect(all);
+  SetupFont(c);
+  const auto& entries = s.List.Entries();
+  for (int i = s.List.Top(), y = 1; i < static_cast<int>(entries.size()) && y < all.Bottom;
+       ++i, y += TOpenDialog::RowHeight) {
+    const TRect row{1, y, all.Right - 1, y + TOpenDialog::RowHeight};
+    const bool selected = i == s.List.Selected();
+    c.Brush->Style = bsSolid;
+    c.Brush->Color = selected ? clHighlight : clWindow;
+    c.FillRect(row);
+    c.Brush->Style = bsClear;
+    c.Font->SetColor(selected ? clHighlightText : clWindowText);
+    TRect t = row;
+    t.Left += 3;
+    c.DrawText(entries[static_cast<std::size_t>(i)].Name, t,
+               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (selected && sys.GetFocus() == s.ListWnd) c.DrawFocusRect(row);
+  }
+  c.Brush->Style = bsSolid;
+  c.Brush->Color = clBtnShadow;
+  c.FrameRect(all);
+}
+
+void PaintButton(TWindowSystem& sys, const DialogState& s, HWND w, const std::string& caption) {
+  TCanvas& c = sys.Canvas(w);
+  const TRect r = sys.GetClientRect(w);
+  const bool down = s.PressedButton == w && s.PressedIn;
+  c.Brush->Style = bsSolid;
+  c.Brush->Color = clBtnFace;
+  c.FillRect(r);
+  c.Pen->Color = down ? clBtnShadow : clBtnHighlight;
+  c.MoveTo(r.Left, r.Bottom - 1);
+  c.LineTo(r.Left, r.Top);
+  c.LineTo(r.Right - 1, r.Top);
+  c.Pen->Color = down ? clBtnHighlight : cl3DDkShadow;
+  c.LineTo(r.Right - 1, r.Bottom - 1);
+  c.LineTo(r.Left - 1, r.Bottom - 1);
+  c.Brush->Style = bsClear;
+  SetupFont(c);
+  c.Font->SetColor(clBtnText);
+  TRect t = r;
+  if (down) t.Offset(1, 1);
+  c.DrawText(caption, t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (sys.GetFocus() == w) {
+    TRect f = r;
+    f.Inflate(-4, -4);
+    c.DrawFocusRect(f);
+  }
+}
+
+}  // namespace
+
+bool TOpenDialog::Execute() {
+  const auto entries = ParseFilter(Filter);
+  const int index = FilterIndex >= 1 && FilterIndex <= static_cast<int>(entries.size()) ? FilterIndex : 1;
+  const TFilterEntry entry =
+      entries.empty() ? TFilterEntry{"", "*"} : entries[static_cast<std::size_t>(index - 1)];
+  const std::string title = Title.empty() ? Utf8ToCp949("열기") : Title;
+  auto state = std::make_shared<DialogState>();
+  DialogState& s = *state;
+  s.Pattern = entry.Pattern;
+  s.Title = title;
+  s.FilterText = entry.Description;
+  s.List.SetRows((kListHeight - 2) / RowHeight);
+  s.List.Load(StartFolder(), s.Pattern);
+
+  if (TFileDialogResponder* r = Responder()) {
+    TFileDialogRecord rec;
+    rec.Title = title;
+    rec.Filter = Filter;
+    rec.FilterIndex = index;
+    rec.Folder = Utf8ToCp949(s.List.Folder());
+    for (const auto& e : s.List.Entries())
+      if (!e.Folder) rec.Files.push_back(e.Name);
+    const std::optional<std::string> answer = r->Opened(rec);
+    if (!answer) return false;
+    fs::path p(Cp949ToUtf8(*answer));
+    if (p.is_relative()) p = fs::path(s.List.Folder()) / p;
+    s.Chosen = p.lexically_normal().string();
+  } else {
+    if (!TWindowSystem::Running())
+      throw std::logic_error("file dialog: no window system to show it and no responder");
+    TWindowSystem& sys = TWindowSystem::Current();
+    const HWND active = sys.GetActiveWindow();
+    const TRect around = sys.IsWindow(active) ? sys.GetBounds(active) : Bounds(0, 0, 800, 600);
+    TWindowParams wp;
+    wp.Bounds = Bounds(around.Left + (around.Width() - kWidth) / 2,
+                       around.Top + (around.Height() - kHeight) / 2, kWidth, kHeight);
+    wp.Caption = title;
+    wp.Proc = [state, &sys](HWND w, TMessage& m) {
+      DialogState& st = *state;
+      switch (m.Msg) {
+        case WM_PAINT: PaintBox(sys, st); return;
+        case WM_CLOSE: Cancel(st); return;
+        case WM_KEYDOWN:
+          if (DialogKey(sys, st, w, m.WParam)) return;
+          break;
+        default: break;
+      }
+      sys.DefWindowProc(w, m);
+    };
+    s.Box = sys.CreateWindow(wp);
+    const HWND focusBefore = sys.GetFocus();
+    struct Closer {
+      TWindowSystem& sys;
+      HWND box;
+      HWND focusBefore;
+      ~Closer() {
+        sys.DestroyWindow(box);
+        if (focusBefore && sys.IsWindow(focusBefore)) sys.SetFocus(focusBefore);
+      }
+    } closer{sys, s.Box, focusBefore};
+
+    TWindowParams lp;
+    lp.Parent = s.Box;
+    lp.Bounds = Bounds(kMargin, kListTop, kWidth - 2 * kMargin, kListHeight);
+    lp.Visible = true;
+    lp.TabStop = true;
+    lp.Proc = [state, &sys](HWND w, TMessage& m) {
+      DialogState& st = *state;
+      switch (m.Msg) {
+        case WM_PAINT: PaintList(sys, st); return;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS: sys.InvalidateRect(w, nullptr, false); return;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+          sys.SetFocus(w);
+          const int row = (LParamY(m.LParam) - 1) / TOpenDialog::RowHeight;
+          const int i = st.List.Top() + row;
+          if (LParamY(m.LParam) >= 1 && i < static_cast<int>(st.List.Entries().size())) {
+            st.List.Select(i);
+            sys.InvalidateRect(w, nullptr, false);
+            if (m.Msg == WM_LBUTTONDBLCLK) OpenSelected(sys, st);
+          }
+          return;
+        }
+        case WM_KEYDOWN:
+          if (DialogKey(sys, st, w, m.WParam)) return;
+          break;
+        default: break;
+      }
+      sys.DefWindowProc(w, m);
+    };
+    s.ListWnd = sys.CreateWindow(lp);
+
+    auto makeButton = [&](int left, const std::string& caption, bool open) {
+      TWindowParams bp;
+      bp.Parent = s.Box;
+      bp.Bounds = Bounds(left, kHeight - kMargin - kButtonHeight, kButtonWidth, kButtonHeight);
+      bp.Visible = true;
+      bp.TabStop = true;
+      bp.Caption = caption;
+      bp.Proc = [state, &sys, caption, open](HWND w, TMessage& m) {
+        DialogState& st = *state;
+        const bool in = sys.GetClientRect(w).Contains(LParamX(m.LParam), LParamY(m.LParam));
+        switch (m.Msg) {
+          case WM_PAINT: PaintButton(sys, st, w, caption); return;
+          case WM_SETFOCUS:
+          case WM_KILLFOCUS: sys.InvalidateRect(w, nullptr, false); return;
+          case WM_LBUTTONDOWN:
+          case WM_LBUTTONDBLCLK:
+            st.PressedButton = w;
+            st.PressedIn = true;
+            sys.SetCapture(w);
+            sys.InvalidateRect(w, nullptr, false);
+            return;
+          case WM_MOUSEMOVE:
+            if (st.PressedButton == w && in != st.PressedIn) {
+              st.PressedIn = in;
+              sys.InvalidateRect(w, nullptr, false);
+            }
+            return;
+          case WM_LBUTTONUP:
+            if (st.PressedButton == w) {
+              st.PressedButton = 0;
+              st.PressedIn = false;
+              sys.ReleaseCapture();
+              sys.InvalidateRect(w, nullptr, false);
+              if (in) {
+                if (open) OpenSelected(sys, st);
+                else Cancel(st);
+              }
+            }
+            return;
+          case WM_CAPTURECHANGED:
+            if (st.PressedButton == w) {
+              st.PressedButton = 0;
+              st.PressedIn = false;
+              sys.InvalidateRect(w, nullptr, false);
+            }
+            return;
+          case WM_KEYDOWN:
+            if (DialogKey(sys, st, w, m.WParam)) return;
+            break;
+          default: break;
+        }
+        sys.DefWindowProc(w, m);
+      };
+      return sys.CreateWindow(bp);
+    };
+    const int cancelLeft = kWidth - kMargin - kButtonWidth;
+    s.OpenWnd = makeButton(cancelLeft - 6 - kButtonWidth, Utf8ToCp949("열기"), true);
+    s.CancelWnd = makeButton(cancelLeft, Utf8ToCp949("취소"), false);
+    sys.ShowWindow(s.Box, true);
+    sys.SetFocus(s.ListWnd);
+    sys.RunModal([state] { return state->Done; });
+  }
+
+  if (!s.Chosen) return false;
+  lastFolder_ = fs::path(*s.Chosen).parent_path().string();
+  FileName = Utf8ToCp949(*s.Chosen);
+  files_ = {FileName};
+  return true;
+}
+
+void RegisterOpenDialog(TClassRegistry& reg) {
+  using V = const TFormValue&;
+  using R = TFormReader&;
+  reg.Register("TOpenDialog", "TComponent", [](TComponent* o) -> TComponent* { return new TOpenDialog(o); });
+  auto text = [&reg](const char* name, std::string TOpenDialog::*field) {
+    reg.Property("TOpenDialog", name, [field](TComponent& c, V v, R r) {
+      dynamic_cast<TOpenDialog&>(c).*field = r.AsString(v);
+    });
+  };
+  text("Filter", &TOpenDialog::Filter);
+  text("InitialDir", &TOpenDialog::InitialDir);
+  text("FileName", &TOpenDialog::FileName);
+  text("Title", &TOpenDialog::Title);
+  reg.Property("TOpenDialog", "FilterIndex", [](TComponent& c, V v, R r) {
+    dynamic_cast<TOpenDialog&>(c).FilterIndex = r.AsInt(v);
+  });
+}

@@ -1,0 +1,213 @@
+// The open dialog: answered by script, driven by keys and the mouse in its own window on
+// the virtual clock.
+#include "platform/forms/OpenDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "platform/forms/FormReader.h"
+#include "platform/text/CodePage.h"
+#include "platform/windows/WindowsTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OpenDialogTest : public WindowsFixture {
+ protected:
+  OpenDialogTest() {
+    dir = fs::temp_directory_path() / ("open_dialog_test_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    for (const char* name : {"a.NGF", "b.ngf", "C.Ngf", "x.txt", "sub/inner.ngf"})
+      std::ofstream(dir / name) << "x";
+    dialog.Filter = "Gibo files (*.ngf)|*.NGF";
+    dialog.InitialDir = dir.string();
+    form = Make(0, Bounds(100, 100, 400, 300));
+    sys_->ProcessMessages();
+  }
+  ~OpenDialogTest() override {
+    TOpenDialog::SetResponder(nullptr);
+    fs::remove_all(dir);
+  }
+  // Runs action once on a timer tick at ms, while the dialog runs its loop.
+  void At(TMillis ms, std::function<void()> action) {
+    TWindowParams p;
+    p.Proc = [this, action](HWND w, TMessage& m) {
+      if (m.Msg == WM_TIMER) {
+        sys_->DestroyWindow(w);
+        action();
+      }
+    };
+    HWND h = sys_->CreateWindow(p);
+    sys_->SetTimer(h, 1, static_cast<std::uint32_t>(ms - sys_->Now()));
+  }
+  void Keys(std::vector<unsigned> keys) {
+    At(sys_->Now() + 50, [this, keys] {
+      for (unsigned k : keys) {
+        sys_->InjectKeyDown(k);
+        sys_->InjectKeyUp(k);
+      }
+    });
+  }
+  std::string In(const std::string& name) const { return (dir / name).lexically_normal().string(); }
+
+  fs::path dir;
+  TOpenDialog dialog{nullptr};
+  TScriptedFileResponder script;
+  HWND form = 0;
+};
+
+TEST_F(OpenDialogTest, ScriptChoosesOrCancelsAndSeesTheMatchingFiles) {
+  TOpenDialog::SetResponder(&script);
+  script.Choose("b.ngf");
+  script.Cancel();
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, In("b.ngf"));
+  EXPECT_EQ(dialog.Files(), std::vector<std::string>{In("b.ngf")});
+  ASSERT_EQ(script.Dialogs().size(), 1u);
+  const auto& rec = script.Dialogs()[0];
+  EXPECT_EQ(rec.Files, (std::vector<std::string>{"a.NGF", "b.ngf", "C.Ngf"}));
+  EXPECT_EQ(rec.Folder, dir.lexically_normal().string());
+  EXPECT_EQ(Cp949ToUtf8(rec.Title), "열기");
+  EXPECT_EQ(rec.FilterIndex, 1);
+
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, In("b.ngf"));  // kept when cancelled
+  EXPECT_THROW(dialog.Execute(), std::runtime_error);  // no answer left
+}
+
+TEST_F(OpenDialogTest, FilterIndexInitialDirAndTheFolderLeftLast) {
+  TOpenDialog::SetResponder(&script);
+  dialog.Filter = "Records|*.ngf|Texts|*.TXT";
+  dialog.FilterIndex = 2;
+  dialog.Title = "T";
+  script.Choose(In("sub/inner.ngf"));  // an absolute answer
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(script.Dialogs()[0].Files, std::vector<std::string>{"x.txt"});
+  EXPECT_EQ(script.Dialogs()[0].Title, "T");
+  EXPECT_EQ(dialog.FileName, In("sub/inner.ngf"));
+
+  // A folder that does not exist: the dialog opens where it was left.
+  dialog.InitialDir = (dir / "missing").string();
+  dialog.FilterIndex = 7;  // no such entry: the first
+  script.Cancel();
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(script.Dialogs()[1].Folder, In("sub"));
+  EXPECT_EQ(script.Dialogs()[1].Files, std::vector<std::string>{"inner.ngf"});
+  EXPECT_EQ(script.Dialogs()[1].FilterIndex, 1);
+}
+
+TEST_F(OpenDialogTest, KeysMoveTheSelectionOpenFoldersAndChoose) {
+  const struct {
+    std::vector<unsigned> Keys;
+    std::string Chosen;  // empty: cancelled
+  } cases[] = {
+      {{VK_RETURN}, "a.NGF"},  // the first file is selected at the start
+      {{VK_DOWN, VK_RETURN}, "b.ngf"},
+      {{VK_END, VK_DOWN, VK_RETURN}, "C.Ngf"},
+      {{VK_UP, VK_RETURN, VK_RETURN}, "sub/inner.ngf"},  // into the folder, then its file
+      {{VK_DOWN, VK_ESCAPE}, ""},
+      {{VK_TAB, VK_TAB, VK_RETURN}, ""},                  // to Cancel
+      {{VK_TAB, VK_SPACE}, "a.NGF"},                      // Open
+  };
+  for (const auto& c : cases) {
+    dialog.InitialDir = dir.string();
+    dialog.FileName.clear();
+    Keys(c.Keys);
+    const bool chosen = dialog.Execute();
+    EXPECT_EQ(chosen, !c.Chosen.empty()) << c.Chosen;
+    if (chosen) {
+      EXPECT_EQ(dialog.FileName, In(c.Chosen));
+    }
+    EXPECT_EQ(sys_->Children(0).size(), 1u);  // the dialog's window is gone
+  }
+}
+
+TEST_F(OpenDialogTest, MouseSelectsDoubleClickOpensAndCancelCancels) {
+  TBitmap picture;
+  At(50, [&] {
+    HWND box = sys_->GetActiveWindow();
+    HWND list = sys_->Children(box).at(0);
+    // Rows: "..", "[sub]", "a.NGF", "b.ngf", "C.Ngf".
+    const TPoint row3 = sys_->ClientToScreen(list, {40, 1 + 3 * TOpenDialog::RowHeight + 8});
+    sys_->InjectClick(row3.X, row3.Y);
+    At(sys_->Now() + 50, [&, box, row3] {
+      sys_->ComposeWindow(box, picture);
+      At(sys_->Now() + 1000, [&, row3] {  // far apart: two single clicks, then a double one
+        sys_->InjectClick(row3.X, row3.Y + TOpenDialog::RowHeight);
+        sys_->InjectClick(row3.X, row3.Y + TOpenDialog::RowHeight);
+      });
+    });
+  });
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, In("C.Ngf"));
+  // The picture taken after the single click shows row 3 highlighted.
+  ASSERT_FALSE(picture.Empty());
+  auto px = [&](int x, int y) { return PixelToColor(picture.ScanLine(y)[x]); };
+  const int rowY = 46 + 1 + 3 * TOpenDialog::RowHeight + 2;
+  EXPECT_EQ(px(400, rowY), ColorToRGB(clHighlight));
+  EXPECT_EQ(px(400, rowY + TOpenDialog::RowHeight), ColorToRGB(clWindow));
+  EXPECT_EQ(px(400, 5), ColorToRGB(clActiveCaption));
+
+  At(sys_->Now() + 50, [&] {
+    HWND box = sys_->GetActiveWindow();
+    HWND cancel = sys_->Children(box).at(2);
+    const TPoint p = sys_->ClientToScreen(cancel, {10, 10});
+    sys_->InjectClick(p.X, p.Y);
+  });
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, In("C.Ngf"));
+}
+
+TEST(OpenDialog, WithoutWindowSystemOrResponderIsAClearError) {
+  TOpenDialog d(nullptr);
+  EXPECT_THROW(d.Execute(), std::logic_error);
+}
+
+TEST(OpenDialog, ListKeepsTheSelectionInView) {
+  const auto dir = fs::temp_directory_path() / ("chooser_list_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (int i = 0; i < 30; ++i) std::ofstream(dir / ("f" + std::to_string(100 + i) + ".ngf")) << "";
+  TFileChooserList l;
+  l.SetRows(10);
+  l.Load(dir.string(), "*.NGF");
+  ASSERT_EQ(l.Entries().size(), 31u);  // ".." and thirty files
+  EXPECT_EQ(l.Selected(), 1);
+  l.Key(VK_NEXT);
+  EXPECT_EQ(l.Selected(), 11);
+  EXPECT_EQ(l.Top(), 2);
+  l.Key(VK_END);
+  EXPECT_EQ(l.Selected(), 30);
+  EXPECT_EQ(l.Top(), 21);
+  l.Key(VK_HOME);
+  EXPECT_EQ(l.Top(), 0);
+  EXPECT_EQ(l.Entries()[0].Name, "..");
+  EXPECT_FALSE(l.Key('A'));
+  fs::remove_all(dir);
+}
+
+TEST_F(OpenDialogTest, FormTextSetsTheDialog) {
+  TClassRegistry classes(&StandardClasses());
+  RegisterOpenDialog(classes);
+  TForm f(nullptr);
+  TOpenDialog* d = nullptr;
+  TFormBindings b;
+  b.Field("openD", d);
+  TFormReader reader(f, b, classes, "TEST", nullptr);
+  reader.Read("object F: TF\n  object openD: TOpenDialog\n    Filter = 'Gibo files (*.ngf)|*.NGF'\n"
+              "    FilterIndex = 1\n    Title = 'T'\n    InitialDir = '" + dir.string() + "'\n  end\nend\n");
+  TOpenDialog::SetResponder(&script);
+  script.Choose("a.ngf");
+  ASSERT_TRUE(d->Execute());
+  EXPECT_EQ(script.Dialogs()[0].Files, (std::vector<std::string>{"a.NGF", "b.ngf", "C.Ngf"}));
+  EXPECT_EQ(script.Dialogs()[0].Title, "T");
+}
+
+}  // namespace

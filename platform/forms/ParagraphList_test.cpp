@@ -1,0 +1,255 @@
+// The clickable paragraph list as the lecture's diagram list uses it: styled lines with
+// tags, one highlighted, a jump event from a click routed through the parent.
+#include "platform/forms/ParagraphList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/forms/FormReader.h"
+#include "platform/forms/FormsTestSupport.h"
+#include "platform/text/CodePage.h"
+
+namespace {
+
+const TColor kNoClick = RGB(101, 101, 101);
+
+class ListForm : public FormsFixture {
+ protected:
+  TForm form{nullptr};
+  TRVStyle& style = *new TRVStyle(&form);
+  TRichView& list = *new TRichView(&form);
+  std::vector<int> jumps;
+
+  ListForm() {
+    form.SetBounds(0, 0, 200, 160);
+    form.SetColor(clWhite);
+    const std::string gulimche = Utf8ToCp949("굴림체");
+    style.TextStyles = {
+        {"Normal text", gulimche, 9, 0, clWindowText, false, true},
+        {"Jump 1", gulimche, 9, fsUnderline, clBlue, true, true},
+        {"SeqNoClick", gulimche, 9, 0, kNoClick, true, true},
+        {"SeqClick", gulimche, 9, 0, clRed, true, true},
+    };
+    style.ParaStyles = {{"Paragraph Style", rvaLeft, 130}, {"Centered", rvaCenter, 130}};
+    list.SetParent(&form);
+    list.SetBounds(1, 20, 178, 130);
+    list.SetColor(clWhite);
+    list.SetLeftMargin(0);
+    list.SetBorderStyle(bsNone);
+    list.SetScrollBars(ssVertical);
+    list.SetStyle(&style);
+    list.OnJump = [this](TObject* sender, int id) {
+      EXPECT_EQ(sender, &list);
+      jumps.push_back(id);
+    };
+    form.Show();
+    sys_->ProcessMessages();
+  }
+
+  void Fill(int count, int current) {
+    list.Clear();
+    for (int n = 1; n <= count; ++n) {
+      const std::string pad = n <= 9 ? "  " : n <= 99 ? " " : "";
+      list.AddParagraph(pad + std::to_string(n) + Utf8ToCp949("도-") + "T" + std::to_string(n),
+                        n == current ? 3 : 2, 0, n);
+      list.Format();
+    }
+  }
+
+  // The form point over the middle of the first character of item line (0-based, as shown).
+  TPoint OverLine(int line) {
+    const auto& l = list.Flow().Lines()[static_cast<std::size_t>(line)];
+    const auto top = list.Flow().Lines()[static_cast<std::size_t>(list.TopLine())].Top;
+    return {list.Left() + l.Pieces.front().X + 20, list.Top() + l.Top - top + l.TextHeight / 2};
+  }
+
+  // Input through the window system at form points, apart in time (no double clicks).
+  void Click(TPoint p, TInputButton b = ibLeft) {
+    const TPoint s = form.ClientToScreen(p);
+    sys_->InjectClick(s.X, s.Y, b);
+    sys_->RunFor(1000);
+  }
+  void Drag(TPoint from, TPoint to) {
+    const TPoint a = form.ClientToScreen(from), b = form.ClientToScreen(to);
+    sys_->InjectMouseMove(a.X, a.Y);
+    sys_->InjectMouseDown(a.X, a.Y);
+    sys_->InjectMouseMove(b.X, b.Y);
+    sys_->InjectMouseUp(b.X, b.Y);
+    sys_->RunFor(1000);
+  }
+
+  int CountInk(TColor c, const TRect& r) {
+    sys_->ProcessMessages();
+    TBitmap shot;
+    sys_->ComposeWindow(form.Handle(), shot);
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) n += PixelToColor(shot.ScanLine(y)[x]) == c;
+    return n;
+  }
+};
+
+TEST_F(ListForm, ClickOnALineJumpsWithItsIdAndTheItemCarriesTheTag) {
+  Fill(5, 1);
+  Click(OverLine(2));
+  ASSERT_EQ(jumps, std::vector<int>{2});
+  const int item = list.JumpItemIndex(2);
+  EXPECT_EQ(item, 2);
+  EXPECT_EQ(list.ItemTag(item), 3);
+  EXPECT_EQ(Cp949ToUtf8(list.ItemText(item)), "  3도-T3");
+}
+
+TEST_F(ListForm, ClicksThatDoNotJump) {
+  Fill(3, 1);
+  list.AddParagraph("plain", 0, 0, 99);  // not a jump style
+  list.Format();
+  const auto& lines = list.Flow().Lines();
+  const int bottom = lines.back().Top + lines.back().Height;
+  const TPoint line0 = OverLine(0), line1 = OverLine(1), plain = OverLine(3);
+  Click({list.Left() + 170, line0.Y});                      // right of the text
+  Click({line0.X, list.Top() + bottom + 5});                 // below the last line
+  Click(plain);                                                // a line of plain text
+  Drag(line0, line1);                                          // pressed on one line,
+                                                               // released on another
+  Click(line1, ibRight);                                       // the right button
+  EXPECT_TRUE(jumps.empty());
+  // Plain items take no jump id: the last jump id is the third line's.
+  EXPECT_EQ(list.JumpItemIndex(2), 2);
+  EXPECT_EQ(list.JumpItemIndex(3), -1);
+  EXPECT_EQ(list.JumpItemIndex(-1), -1);
+}
+
+TEST_F(ListForm, MarkingAnItemRecoloursItsLine) {
+  Fill(4, 1);
+  const auto band = [&](int line) {
+    const auto& l = list.Flow().Lines()[static_cast<std::size_t>(line)];
+    return TRect{list.Left(), list.Top() + l.Top, list.Left() + 160,
+                 list.Top() + l.Top + l.Height};
+  };
+  EXPECT_GT(CountInk(clRed, band(0)), 10);
+  EXPECT_EQ(CountInk(kNoClick, band(0)), 0);
+  EXPECT_GT(CountInk(kNoClick, band(3)), 10);
+
+  // The lecture's marking: the old line back to the plain jump style, the new one red.
+  list.SetItemStyle(0, 2);
+  list.SetItemStyle(3, 3);
+  list.Format();
+  EXPECT_EQ(CountInk(clRed, band(0)), 0);
+  EXPECT_GT(CountInk(clRed, band(3)), 10);
+  EXPECT_EQ(list.ItemStyle(3), 3);
+  EXPECT_THROW(list.SetItemStyle(4, 3), std::out_of_range);
+  EXPECT_THROW(list.ItemTag(-1), std::out_of_range);
+}
+
+TEST_F(ListForm, LineSpacingSpreadsTheLines) {
+  Fill(3, 1);
+  const auto& l = list.Flow().Lines();
+  ASSERT_EQ(l.size(), 3u);
+  // 130 per cent: a 12-pixel text line takes 15 or 16 pixels.
+  EXPECT_EQ(l[1].Top - l[0].Top, l[0].Height);
+  EXPECT_GE(l[0].Height * 100, l[0].TextHeight * 125);
+  EXPECT_LE(l[0].Height * 100, l[0].TextHeight * 131);
+}
+
+TEST_F(ListForm, ScrolledListJumpsToTheLineUnderThePointer) {
+  Fill(120, 1);  // three-digit numbers have no pad
+  ASSERT_TRUE(list.ScrollBarShown());
+  list.MouseWheel(-120 * 4);  // twelve lines down
+  ASSERT_EQ(list.TopLine(), 12);
+  Click(OverLine(12));
+  list.ScrollBy(1000);
+  Click(OverLine(119));
+  ASSERT_EQ(jumps, (std::vector<int>{12, 119}));
+  EXPECT_EQ(list.ItemTag(list.JumpItemIndex(119)), 120);
+  EXPECT_EQ(Cp949ToUtf8(list.ItemText(119)), "120도-T120");
+}
+
+TEST_F(ListForm, ClearEmptiesTheList) {
+  Fill(3, 2);
+  list.Clear();
+  list.Format();
+  EXPECT_EQ(list.ItemCount(), 0);
+  EXPECT_EQ(list.LineCount(), 0);
+  Click({20, 30});
+  EXPECT_TRUE(jumps.empty());
+}
+
+class ListFromText : public FormsFixture {
+ protected:
+  TClassRegistry classes{&StandardClasses()};
+  ListFromText() { RegisterRichView(classes); }
+};
+
+TEST_F(ListFromText, StyleSheetAndJumpHandlerComeFromTheFormText) {
+  TForm form(nullptr);
+  TRichView* memo = nullptr;
+  TRVStyle* style = nullptr;
+  std::vector<int> jumps;
+  TFormBindings b;
+  b.Field("SeqMemo", memo);
+  b.Field("RVStyle1", style);
+  b.Handler("SeqMemoJump", TJumpEvent([&](TObject*, int id) { jumps.push_back(id); }));
+  TFormReader reader(form, b, classes, "TEST", nullptr);
+  reader.Read(Utf8ToCp949(
+      "object F: TF\n"
+      "  Width = 200\n  Height = 160\n"
+      "  object SeqMemo: TRichView\n"
+      "    Left = 1\n    Top = 20\n    Width = 178\n    Height = 130\n"
+      "    Color = clWhite\n    BorderStyle = bsNone\n    LeftMargin = 0\n"
+      "    Style = RVStyle1\n"  // named before it is made
+      "    OnJump = SeqMemoJump\n"
+      "  end\n"
+      "  object RVStyle1: TRVStyle\n"
+      "    TextStyles = (\n"
+      "      ('Normal text' '굴림체' 9 [] clWindowText False)\n"
+      "      ('SeqNoClick' '굴림체' 9 [] $00656565 True)\n"
+      "      ('SeqClick' '굴림체' 9 [fsBold] clRed True))\n"
+      "    ParaStyles = (('Paragraph Style' rvaLeft 130) ('Centered' rvaCenter 130))\n"
+      "  end\n"
+      "end\n"));
+  ASSERT_EQ(memo->Style(), style);
+  ASSERT_EQ(style->TextStyles.size(), 3u);
+  EXPECT_EQ(style->TextStyles[1].Color, RGB(101, 101, 101));
+  EXPECT_TRUE(style->TextStyles[2].Jump);
+  EXPECT_EQ(style->TextStyles[2].Style, fsBold);
+  EXPECT_EQ(Cp949ToUtf8(style->TextStyles[0].FontName), "굴림체");
+  EXPECT_EQ(style->ParaStyles[1].Alignment, rvaCenter);
+  EXPECT_EQ(memo->LeftMargin(), 0);
+
+  memo->AddParagraph("one", 1, 0, 1);
+  memo->AddParagraph("two", 2, 0, 2);
+  memo->Format();
+  form.Show();
+  sys_->ProcessMessages();
+  const auto& l = memo->Flow().Lines()[1];
+  ClickAt(*memo, l.Pieces.front().X + 3, l.Top + l.TextHeight / 2);
+  EXPECT_EQ(jumps, std::vector<int>{1});
+}
+
+TEST_F(ListFromText, BadStyleSheetsAreClearErrors) {
+  const struct {
+    const char* Body;
+    const char* Message;
+  } cases[] = {
+      {"  object S: TRVStyle\n    TextStyles = (('a' 'b' 9 [] clRed))\n  end\n", "a style needs 6 values"},
+      {"  object S: TRVStyle\n    ParaStyles = (('a' rvaMiddle 100))\n  end\n", "rvaMiddle"},
+      {"  object S: TRVStyle\n    ParaStyles = (('a' rvaLeft 0))\n  end\n", "line spacing must be positive"},
+      {"  object V: TRichView\n    Style = V\n  end\n", "Style must be a TRVStyle"},
+      {"  object V: TRichView\n    OnJump = Nobody\n  end\n", "unknown handler 'Nobody'"},
+  };
+  for (const auto& c : cases) {
+    TForm form(nullptr);
+    TFormBindings b;
+    TFormReader reader(form, b, classes, "TEST", nullptr);
+    try {
+      reader.Read(std::string("object F: TF\n") + c.Body + "end\n");
+      ADD_FAILURE() << c.Body;
+    } catch (const EFormReadError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
