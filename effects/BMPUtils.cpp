@@ -1,0 +1,51 @@
+#include "effects/BMPUtils.h"
+
+#include <algorithm>
+
+int IntMax(int A, int B) { return std::max(A, B); }
+int IntMin(int A, int B) { return std::min(A, B); }
+int RectWidth(const TRect& R) { return R.Right - R.Left; }
+int RectHeight(const TRect& R) { return R.Bottom - R.Top; }
+
+TColor BitmapCornerColor(const TBitmap& Bitmap) {
+  if (Bitmap.Empty()) return clNone;
+  return PixelToColor(Bitmap.ScanLine(Bitmap.Height() - 1)[0]);
+}
+
+void DrawMaskedBitmap(TCanvas& DC, const TBitmap& Bitmap, int X, int Y, TColor TransparentColor) {
+  if (Bitmap.Empty()) return;
+  // The canvas's keyed blit does the mask work; the bitmap's own transparency settings are
+  // borrowed for the call and put back, so the bitmap ends exactly as it was.
+  auto& source = const_cast<TBitmap&>(Bitmap);
+  struct Restore {
+    TBitmap& b;
+    TCanvas& dc;
+    bool transparent;
+    TColor key;
+    TCopyMode mode;
+    ~Restore() {
+      b.Transparent = transparent;
+      b.TransparentColor = key;
+      dc.CopyMode = mode;
+    }
+  } restore{source, DC, source.Transparent, source.TransparentColor, DC.CopyMode};
+  source.Transparent = true;
+  source.TransparentColor = TransparentColor & 0xFFFFFF;
+  DC.CopyMode = cmSrcCopy;
+  DC.Draw(X, Y, &source);
+}
+
+void DrawBitmapTransparent(TCanvas& Canvas, int X, int Y, const TBitmap& Bitmap, TColor TransparentColor) {
+  TBitmap temp(Bitmap);
+  DrawMaskedBitmap(Canvas, temp, X, Y, ColorToRGB(TransparentColor));
+}
+
+void DrawGlyphFrame(TCanvas& Canvas, int X, int Y, const TBitmap& Glyph, int Index, int Count) {
+  if (Glyph.Empty() || Count < 1 || Count > 4 || Index < 1 || Index > Count) return;
+  const int frameWidth = Glyph.Width() / Count;
+  if (frameWidth == 0) return;
+  TBitmap frame(frameWidth, Glyph.Height());
+  frame.Canvas()->CopyRect(Rect(0, 0, frameWidth, Glyph.Height()), &Glyph,
+                           Rect((Index - 1) * frameWidth, 0, Index * frameWidth, Glyph.Height()));
+  DrawBitmapTransparent(Canvas, X, Y, frame, BitmapCornerColor(frame));
+}
