@@ -1,0 +1,68 @@
+// A board form's button strip repainted whole: six transparent arrow buttons with a
+// one-frame 22 x 21 glyph over a panel, and three caption buttons, every window invalidated
+// and painted through the loop. Target: under 2 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "effects/EPButtons.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Panel.h"
+#include "platform/windows/WindowSystem.h"
+
+namespace {
+
+TBitmap Arrow(int n) {
+  TBitmap b(22, 21);
+  b.Canvas()->Brush->Color = RGB(255, 0, 255);  // the key, in the bottom-left corner
+  b.Canvas()->FillRect(Rect(0, 0, 22, 21));
+  b.Canvas()->Brush->Color = RGB(40 * n, 60, 120);
+  std::vector<TPoint> tri = {{4, 3}, {18, 10}, {4, 17}};
+  b.Canvas()->Polygon(tri);
+  return b;
+}
+
+void BM_ButtonStripRepaintWhole(benchmark::State& state) {
+  TWindowSystem sys(std::make_unique<TVirtualClock>(), MakeHeadlessDriver());
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 460, 60);
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  panel->SetAlign(alClient);
+  panel->SetColor(RGB(0xB0, 0xC8, 0xE0));
+  std::vector<TWinControl*> wins{panel};
+  for (int i = 0; i < 6; ++i) {
+    auto* b = new TepFocusButton(&form);
+    b->SetParent(panel);
+    b->SetBounds(8 + i * 28, 16, 25, 23);
+    b->SetTransparent(true);
+    b->SetFrameWidth(1);
+    b->SetSpacing(0);
+    b->Glyph()->Assign(Arrow(i + 1));
+    wins.push_back(b);
+  }
+  const char* captions[] = {"&New", "&Open", "&Close"};
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new TepFocusButton(&form);
+    b->SetParent(panel);
+    b->SetBounds(190 + i * 85, 15, 75, 25);
+    b->SetCaption(captions[i]);
+    b->SetFrameWidth(1);
+    b->SetSpacing(0);
+    b->SetColor(RGB(0xD8, 0xD8, 0xD8));
+    wins.push_back(b);
+  }
+  form.Show();
+  sys.ProcessMessages();
+  for (auto _ : state) {
+    sys.InvalidateRect(form.Handle());
+    for (TWinControl* w : wins) sys.InvalidateRect(w->Handle());
+    sys.ProcessMessages();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ButtonStripRepaintWhole)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,138 @@
+#pragma once
+// Shared by the button and sound tests: a window system on a virtual clock with the
+// headless display, a shown form, pointer and key input at control points through the
+// input queue, a log of events, a recording sound sink and wave files made in code.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/forms/Forms.h"
+#include "platform/sound/Sound.h"
+#include "platform/windows/MessageBox.h"
+#include "platform/windows/WindowSystem.h"
+
+// A RIFF/PCM wave of 8000 samples a second, 8-bit mono: ms milliseconds of a fill byte.
+inline std::vector<std::uint8_t> MakeWave(int ms, std::uint8_t fill = 0x80) {
+  const std::uint32_t samples = static_cast<std::uint32_t>(ms) * 8;
+  std::vector<std::uint8_t> b;
+  auto put32 = [&b](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  auto put16 = [&b](std::uint16_t v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  auto tag = [&b](const char* t) { b.insert(b.end(), t, t + 4); };
+  tag("RIFF");
+  put32(36 + samples);
+  tag("WAVE");
+  tag("fmt ");
+  put32(16);
+  put16(1);     // PCM
+  put16(1);     // mono
+  put32(8000);  // samples a second
+  put32(8000);  // bytes a second
+  put16(1);     // block
+  put16(8);     // bits
+  tag("data");
+  put32(samples);
+  b.insert(b.end(), samples, fill);
+  return b;
+}
+
+class ButtonsFixture : public ::testing::Test {
+ protected:
+  ButtonsFixture() {
+    auto clock = std::make_unique<TVirtualClock>();
+    clock_ = clock.get();
+    sys_ = std::make_unique<TWindowSystem>(std::move(clock), MakeHeadlessDriver());
+    sys_->SetMessageBoxResponder(&boxes_);
+    auto sink = std::make_unique<TRecordingSink>();
+    sink_ = sink.get();
+    TSoundPlayer::Instance().SetSink(std::move(sink));
+    Application()->OnException = [this](TObject*, const std::exception& e) { errors_.push_back(e.what()); };
+    form_ = std::make_unique<TForm>(nullptr);
+    form_->SetBounds(100, 100, 240, 160);
+    form_->SetColor(RGB(200, 200, 200));
+    form_->Show();
+    sys_->ProcessMessages();
+  }
+  ~ButtonsFixture() override {
+    form_.reset();
+    Application()->OnException = nullptr;
+    TSoundPlayer::Instance().SetSink(nullptr);
+  }
+
+  // The pointer to a client point of c (through the queue, as a driver would move it).
+  void MoveTo(TControl& c, int x, int y) {
+    TPoint s = c.ClientToScreen({x, y});
+    sys_->InjectMouseMove(s.X, s.Y);
+    sys_->ProcessMessages();
+  }
+  void Press(TControl& c, int x, int y, TInputButton b = ibLeft) {
+    TPoint s = c.ClientToScreen({x, y});
+    sys_->InjectMouseMove(s.X, s.Y);
+    sys_->InjectMouseDown(s.X, s.Y, b);
+    sys_->ProcessMessages();
+  }
+  void Release(TControl& c, int x, int y, TInputButton b = ibLeft) {
+    TPoint s = c.ClientToScreen({x, y});
+    sys_->InjectMouseMove(s.X, s.Y);
+    sys_->InjectMouseUp(s.X, s.Y, b);
+    sys_->ProcessMessages();
+  }
+  void Click(TControl& c, int x, int y) {
+    Press(c, x, y);
+    Release(c, x, y);
+  }
+  void Key(unsigned vk, bool down) {
+    if (down)
+      sys_->InjectKeyDown(vk);
+    else
+      sys_->InjectKeyUp(vk);
+    sys_->ProcessMessages();
+  }
+  // The pointer away from every window.
+  void Away() {
+    sys_->InjectMouseMove(5, 5);
+    sys_->ProcessMessages();
+  }
+
+  // What the form shows at a point of a control.
+  TColor Shown(TControl& c, int x, int y) {
+    TBitmap shot;
+    sys_->ComposeWindow(form_->Handle(), shot);
+    TPoint p = form_->ScreenToClient(c.ClientToScreen({x, y}));
+    if (p.X < 0 || p.Y < 0 || p.X >= shot.Width() || p.Y >= shot.Height()) return clNone;
+    return PixelToColor(shot.ScanLine(p.Y)[p.X]);
+  }
+
+  // Handlers that write into log_.
+  TNotifyEvent Note(const std::string& what) {
+    return [this, what](TObject*) { log_.push_back(what); };
+  }
+  TMouseEvent NoteMouse(const std::string& what) {
+    return [this, what](TObject*, TMouseButton b, TShiftState, int, int) {
+      log_.push_back(what + (b == mbLeft ? " left" : b == mbRight ? " right" : " middle"));
+    };
+  }
+
+  std::vector<TSoundEvent> Plays() const {
+    std::vector<TSoundEvent> out;
+    for (auto& e : sink_->Events())
+      if (e.Type == TSoundEvent::Play) out.push_back(e);
+    return out;
+  }
+
+  TVirtualClock* clock_ = nullptr;
+  std::unique_ptr<TWindowSystem> sys_;
+  TScriptedResponder boxes_;
+  TRecordingSink* sink_ = nullptr;
+  std::unique_ptr<TForm> form_;
+  std::vector<std::string> log_;
+  std::vector<std::string> errors_;
+};

@@ -1,0 +1,711 @@
+#include "effects/EPButtons.h"
+
+#include "effects/BMPUtils.h"
+#include "effects/wavctrl.h"
+#include "platform/forms/Frame3D.h"
+#include "platform/windows/WindowSystem.h"
+
+namespace {
+
+void FillWith(TBitmap& b, TColor c) {
+  TCanvas& cv = *b.Canvas();
+  cv.Brush->Style = bsSolid;
+  cv.Brush->Bitmap = nullptr;
+  cv.Brush->Color = c;
+  cv.FillRect(Rect(0, 0, b.Width(), b.Height()));
+}
+
+// A control-sized picture of Color with a gradient, averaged into the off-screen picture
+// (one pixel larger), so the image below shows through the gradient at half strength.
+void BlendGradientFace(TBitmap& paint, int w, int h, TColor color, TColor gradColor, TGradKind kind) {
+  TBitmap face(w, h);
+  FillWith(face, color);
+  {
+    TEffectBmp grad(face);
+    grad.GradientFill(gradColor, kind);
+    grad.Draw(*face.Canvas(), 0, 0);
+  }
+  face.SetSize(paint.Width(), paint.Height());
+  TEffectBmp over(face);
+  TEffectBmp pic(paint);
+  pic.BlendBitmap(over);
+  pic.Draw(*paint.Canvas(), 0, 0);
+}
+
+TRect Inset(TRect r, int n) { return Rect(r.Left + n, r.Top + n, r.Right - n, r.Bottom - n); }
+
+}  // namespace
+
+// =======================================================================================
+// TepSpeedButton
+
+TepSpeedButton::TepSpeedButton(TComponent* AOwner) : TEffectGControl(AOwner) {
+  SetBounds(0, 0, 25, 25);
+  // No click events: the release handling clicks; no caption from the name.
+  SetControlStyle(csCaptureMouse | csOpaque | csDoubleClicks);
+  SetParentFont(true);
+  SetParentColor(true);
+  patternBitmap_.SetSize(8, 8);
+}
+
+TepSpeedButton::~TepSpeedButton() {
+  SetPlayer(clickSound_, nullptr);
+  SetPlayer(activeSound_, nullptr);
+}
+
+void TepSpeedButton::Changed() { RepaintOpaque(); }
+
+void TepSpeedButton::SetPlayer(TepWavePlayer*& field, TepWavePlayer* p) {
+  if (field == p) return;
+  TepWavePlayer* old = field;
+  field = p;
+  if (old && old != clickSound_ && old != activeSound_) old->RemoveFreeNotification(this);
+  if (p) p->FreeNotification(this);
+}
+
+void TepSpeedButton::SetClickSound(TepWavePlayer* p) { SetPlayer(clickSound_, p); }
+void TepSpeedButton::SetActiveSound(TepWavePlayer* p) { SetPlayer(activeSound_, p); }
+
+void TepSpeedButton::Loaded() { TEffectGControl::Loaded(); }
+
+void TepSpeedButton::Notification(TComponent* AComponent, TOperation Operation) {
+  TEffectGControl::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == clickSound_) clickSound_ = nullptr;
+  if (AComponent == activeSound_) activeSound_ = nullptr;
+}
+
+void TepSpeedButton::SetActiveGradColor(TColor c) { activeGradColor_ = c; Changed(); }
+void TepSpeedButton::SetGradColor(TColor c) { gradColor_ = c; Changed(); }
+void TepSpeedButton::SetGradEffect(bool v) { gradEffect_ = v; Changed(); }
+void TepSpeedButton::SetGradKind(TGradKind v) { gradKind_ = v; Changed(); }
+void TepSpeedButton::SetMiddleTransparent(bool v) { middleTransparent_ = v; Changed(); }
+void TepSpeedButton::SetLayout(TLayout v) { layout_ = v; Changed(); }
+void TepSpeedButton::SetFrameWidth(std::uint8_t v) { frameWidth_ = v; Changed(); }
+void TepSpeedButton::SetInnerColor(TColor c) { innerColor_ = c; Changed(); }
+void TepSpeedButton::SetOuterColor(TColor c) { outerColor_ = c; Changed(); }
+
+void TepSpeedButton::SetNumGlyphs(TNumGlyphs n) {
+  if (n < 1 || n > 4) return;
+  numGlyphs_ = n;
+  Changed();
+}
+
+void TepSpeedButton::SetGlyph(const TBitmap& b) {
+  glyph_.Assign(b);
+  Changed();
+}
+
+void TepSpeedButton::SetAllowAllUp(bool v) {
+  if (v == allowAllUp_) return;
+  allowAllUp_ = v;
+  NotifyGroup();
+}
+
+void TepSpeedButton::SetGroupIndex(int v) {
+  if (v == groupIndex_) return;
+  groupIndex_ = v;
+  if (v == 0 && down_) {
+    // Down belongs to a group: outside any, the button cannot stay down.
+    down_ = false;
+    if (state_ == bsExclusive) state_ = bsUp;
+    TAliveGuard alive(this);
+    Changed();
+    if (!alive) return;
+  }
+  NotifyGroup();
+}
+
+void TepSpeedButton::SetDown(bool v) {
+  if (groupIndex_ == 0) v = false;
+  if (v == down_) return;
+  if (down_ && !allowAllUp_) return;
+  down_ = v;
+  state_ = v ? bsExclusive : bsUp;
+  TAliveGuard alive(this);
+  Changed();
+  if (alive && v) NotifyGroup();
+}
+
+void TepSpeedButton::SetFlat(bool v) {
+  if (v == flat_) return;
+  flat_ = v;
+  Changed();
+}
+
+void TepSpeedButton::SetMargin(int v) {
+  if (v == margin_ || v < -1) return;
+  margin_ = v;
+  Changed();
+}
+
+void TepSpeedButton::SetSpacing(int v) {
+  if (v == spacing_) return;
+  spacing_ = v;
+  Changed();
+}
+
+void TepSpeedButton::NotifyGroup() {
+  if (groupIndex_ == 0 || !Parent()) return;
+  TMessage m{CM_BUTTONPRESSED, static_cast<WPARAM>(static_cast<std::intptr_t>(groupIndex_)),
+             reinterpret_cast<LPARAM>(static_cast<TControl*>(this)), 0};
+  Parent()->Broadcast(m);
+}
+
+void TepSpeedButton::SyncFlatHover() {
+  if (!flat_ || !Enabled()) return;
+  // The control under the pointer, disabled ones included.
+  TControl* under = nullptr;
+  if (TWindowSystem::Running() && Parent() && Parent()->HandleAllocated()) {
+    TWindowSystem& sys = WindowSystem();
+    if (sys.CursorOnScreen() && sys.WindowFromPoint(sys.CursorPos(), true) == Parent()->Handle()) {
+      TPoint p = Parent()->ScreenToClient(sys.CursorPos());
+      under = Parent()->ControlAtPos(p.X, p.Y, true);
+      if (!under) under = Parent();
+    }
+  }
+  // Set to the opposite, so that the message's handler always acts: the look follows the
+  // real pointer and a pointer still over the button sounds ActiveSound again.
+  hover_ = under != this;
+  Perform(hover_ ? CM_MOUSELEAVE : CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(this));
+}
+
+bool TepSpeedButton::Inside(int x, int y) const {
+  return x >= 0 && x <= ClientWidth() && y >= 0 && y <= ClientHeight();
+}
+
+void TepSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TAliveGuard alive(this);
+  if (button == mbLeft && Enabled()) {
+    if (!down_) {
+      state_ = bsDown;
+      hover_ = true;
+      Changed();
+      if (!alive) return;
+    }
+    held_ = true;
+  }
+  TEffectGControl::MouseDown(button, shift, x, y);
+}
+
+void TepSpeedButton::MouseMove(TShiftState shift, int x, int y) {
+  TAliveGuard alive(this);
+  TEffectGControl::MouseMove(shift, x, y);
+  if (!alive || !held_) return;
+  TButtonState next;
+  if (Inside(x, y)) {
+    hover_ = true;
+    next = down_ ? bsExclusive : bsDown;
+  } else {
+    hover_ = false;
+    next = down_ ? bsExclusive : bsUp;
+  }
+  if (next != state_) {
+    state_ = next;
+    Changed();
+  }
+}
+
+void TepSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  TAliveGuard alive(this);
+  TEffectGControl::MouseUp(button, shift, x, y);
+  if (!alive || !held_) return;
+  held_ = false;
+  const bool inside = Inside(x, y);
+  if (groupIndex_ != 0 && inside) {
+    SetDown(!down_);
+    if (!alive) return;
+  }
+  // The final look follows from where the release is and from Down, whatever moves were
+  // seen before it.
+  const TButtonState next = groupIndex_ != 0 && down_ ? bsExclusive : bsUp;
+  if (next != state_) {
+    state_ = next;
+    Changed();
+    if (!alive) return;
+  }
+  if (inside) {
+    Click();
+    if (!alive) return;
+  }
+  SyncFlatHover();
+}
+
+void TepSpeedButton::Click() {
+  if (clickSound_) {
+    TAliveGuard alive(this);
+    clickSound_->Play();
+    if (!alive) return;
+  }
+  TEffectGControl::Click();
+}
+
+void TepSpeedButton::CancelMode() {
+  TEffectGControl::CancelMode();
+  if (!held_) return;
+  held_ = false;
+  if (state_ == bsDown) {
+    state_ = bsUp;
+    Invalidate();
+  }
+}
+
+void TepSpeedButton::WndProc(TMessage& m) {
+  TAliveGuard alive(this);
+  switch (m.Msg) {
+    case WM_LBUTTONDBLCLK:
+      TEffectGControl::WndProc(m);
+      if (alive && down_) Fire(OnDblClick, this);
+      return;
+    case CM_DIALOGCHAR:
+      if (IsAccel(static_cast<char>(m.WParam & 0xFF), Caption()) && Enabled()) {
+        m.Result = 1;
+        Click();
+        return;
+      }
+      break;
+    case CM_ENABLEDCHANGED:
+      SyncFlatHover();
+      if (alive) Changed();
+      return;
+    case CM_FONTCHANGED:
+    case CM_TEXTCHANGED:
+      Changed();
+      return;
+    case CM_MOUSEENTER:
+      TEffectGControl::WndProc(m);
+      if (alive && !hover_ && Enabled()) {
+        hover_ = true;
+        Changed();
+        if (alive && activeSound_) activeSound_->Play();
+      }
+      return;
+    case CM_MOUSELEAVE:
+      TEffectGControl::WndProc(m);
+      if (alive && hover_ && Enabled() && !held_) {
+        hover_ = false;
+        Changed();
+      }
+      return;
+    case CM_BUTTONPRESSED: {
+      if (static_cast<int>(static_cast<std::intptr_t>(m.WParam)) != groupIndex_ || groupIndex_ == 0 || !Parent())
+        return;
+      // Only a speed button among this one's siblings is a sender: the pointer is not
+      // followed before it is found there.
+      TepSpeedButton* sender = nullptr;
+      for (int i = 0; i < Parent()->ControlCount(); ++i) {
+        TControl* c = Parent()->Controls(i);
+        if (reinterpret_cast<LPARAM>(c) == m.LParam) sender = dynamic_cast<TepSpeedButton*>(c);
+      }
+      if (!sender || sender == this) return;
+      allowAllUp_ = sender->allowAllUp_;
+      if (sender->down_ && down_) {
+        down_ = false;
+        state_ = bsUp;
+        Changed();
+      }
+      return;
+    }
+    default:
+      break;
+  }
+  TEffectGControl::WndProc(m);
+}
+
+void TepSpeedButton::ApplyEffect() {
+  if (!EffectBitmap) return;
+  if (gradEffect_)
+    EffectBitmap->GradientFill(FaceGradColor(), gradKind_);
+  else if (Transparent() && middleTransparent_)
+    EffectBitmap->BlendColor(Color());
+}
+
+void TepSpeedButton::CreatePattern(TColor c) {
+  FillWith(patternBitmap_, Color());
+  const TPixel px = ColorToPixel(ColorToRGB(c));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      if ((x % 2) == (y % 2)) patternBitmap_.ScanLine(y)[x] = px;
+}
+
+void TepSpeedButton::CalcLayout() {
+  TCanvas& cv = *PaintBitmap->Canvas();
+  const int textH = cv.TextHeight(Caption());
+  const int textW = cv.TextWidth(Caption());
+  const int glyphW = glyph_.Width() / numGlyphs_;
+  CalcButtonLayout(layout_, Rect(0, 0, Width(), Height()), glyphW, glyph_.Height(), textW, textH, spacing_,
+                   margin_, textX_, textY_, glyphX_, glyphY_);
+  if ((state_ == bsDown || state_ == bsExclusive) && (frameWidth_ > 0 || flat_)) {
+    ++textX_;
+    ++textY_;
+    ++glyphX_;
+    ++glyphY_;
+  }
+}
+
+void TepSpeedButton::DrawGlyph() {
+  if (glyph_.Empty()) return;
+  int index;
+  if ((state_ == bsDown || state_ == bsExclusive) && numGlyphs_ > 3)
+    index = 3;
+  else if (hover_ && numGlyphs_ > 2)
+    index = 2;
+  else if (Enabled())
+    index = 1;
+  else
+    index = numGlyphs_;
+  DrawGlyphFrame(*PaintBitmap->Canvas(), glyphX_, glyphY_, glyph_, index, numGlyphs_);
+}
+
+void TepSpeedButton::PaintContent() {
+  if (!PaintBitmap) return;
+  TCanvas& cv = *PaintBitmap->Canvas();
+  // Face.
+  if (Transparent() && middleTransparent_ && gradEffect_)
+    BlendGradientFace(*PaintBitmap, Width(), Height(), Color(), FaceGradColor(), gradKind_);
+  else if (gradEffect_ || (Transparent() && middleTransparent_))
+    RunEffect();  // with neither, the effect would leave every pixel as it is
+
+  // State fix-up.
+  if (!Enabled()) {
+    state_ = bsDisabled;
+    held_ = false;
+  } else if (state_ == bsDisabled) {
+    state_ = down_ && groupIndex_ != 0 ? bsExclusive : bsUp;
+  }
+  const bool sunk = state_ == bsDown || state_ == bsExclusive;
+
+  // Frame.
+  TRect r = Rect(0, 0, Width(), Height());
+  if (flat_) {
+    if (sunk) {
+      DrawBevelFrame(cv, r, outerColor_, innerColor_, 1);
+      r = Inset(r, 1);
+    } else if (hover_ && state_ != bsDisabled) {
+      DrawBevelFrame(cv, r, innerColor_, outerColor_, 1);
+    }
+  } else if (sunk) {
+    DrawBevelFrame(cv, r, outerColor_, innerColor_, frameWidth_);
+    r = Inset(r, frameWidth_);
+  } else {
+    DrawBevelFrame(cv, r, innerColor_, outerColor_, frameWidth_);
+  }
+
+  // The checkerboard of a button that stays down.
+  if (!Transparent() && !gradEffect_ && state_ == bsExclusive && !hover_) {
+    CreatePattern(patternColor_);
+    cv.Brush->Style = bsSolid;
+    cv.Brush->Bitmap = &patternBitmap_;
+    cv.FillRect(r);
+    cv.Brush->Bitmap = nullptr;
+  }
+
+  CalcLayout();
+  DrawGlyph();
+
+  cv.Brush->Style = bsClear;
+  if (hover_) cv.Font->SetColor(activeTextColor_);
+  cv.TextOut(textX_, textY_, Caption());
+}
+
+// =======================================================================================
+// TepFocusButton
+
+TepFocusButton::TepFocusButton(TComponent* AOwner) : TButtonCControl(AOwner) {
+  SetBounds(Left(), Top(), 75, 25);
+  SetTabStop(true);
+  SetParentColor(true);
+}
+
+void TepFocusButton::SetFrameWidth(TSmType v) {
+  if (v > 50) return;
+  frameWidth_ = v;
+  Repaint();
+}
+void TepFocusButton::SetMiddleTransparent(bool v) { middleTransparent_ = v; Repaint(); }
+void TepFocusButton::SetOuterColor(TColor c) { outerColor_ = c; Repaint(); }
+void TepFocusButton::SetInnerColor(TColor c) { innerColor_ = c; Repaint(); }
+void TepFocusButton::SetGradEffect(bool v) { gradEffect_ = v; Repaint(); }
+void TepFocusButton::SetGradKind(TGradKind v) { gradKind_ = v; Repaint(); }
+void TepFocusButton::SetGradColor(TColor c) { gradColor_ = c; Repaint(); }
+void TepFocusButton::SetActiveGradColor(TColor c) { activeGradColor_ = c; Repaint(); }
+
+void TepFocusButton::FireClick() { Fire(OnClick, this); }
+
+void TepFocusButton::UpdateHover() {
+  hover_ = false;
+  if (!TWindowSystem::Running() || !WindowSystem().CursorOnScreen()) return;
+  const TPoint c = WindowSystem().CursorPos();
+  const TPoint o = ClientToScreen({0, 0});
+  hover_ = c.X >= o.X && c.X <= o.X + Width() && c.Y >= o.Y && c.Y <= o.Y + Height();
+}
+
+void TepFocusButton::FocusLost() {
+  const bool wasShown = hasFocus_ && showFocus_;
+  const bool wasPressed = pressed_ || keyPressed_;
+  hasFocus_ = false;
+  if (wasPressed) {
+    pressed_ = keyPressed_ = false;
+    UpdateHover();
+  }
+  if (wasShown || wasPressed) Repaint();
+}
+
+void TepFocusButton::CancelMode() {
+  TButtonCControl::CancelMode();
+  if (keyPressed_) {
+    keyPressed_ = false;
+    Invalidate();
+  }
+}
+
+void TepFocusButton::KeyDown(std::uint16_t& key, TShiftState shift) {
+  TAliveGuard alive(this);
+  if (key == VK_SPACE && !pressed_) {
+    hover_ = pressed_ = keyPressed_ = true;
+    Repaint();
+    if (!alive) return;
+  }
+  TButtonCControl::KeyDown(key, shift);
+}
+
+void TepFocusButton::KeyUp(std::uint16_t& key, TShiftState shift) {
+  TAliveGuard alive(this);
+  if (key == VK_SPACE && keyPressed_) {
+    UpdateHover();
+    pressed_ = keyPressed_ = false;
+    Repaint();
+    if (!alive) return;
+    FireClick();
+    if (!alive) return;
+  }
+  TButtonCControl::KeyUp(key, shift);
+}
+
+void TepFocusButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (keyPressed_) return;
+  TButtonCControl::MouseDown(button, shift, x, y);
+}
+
+void TepFocusButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (keyPressed_) return;
+  TButtonCControl::MouseUp(button, shift, x, y);
+}
+
+void TepFocusButton::WndProc(TMessage& m) {
+  TAliveGuard alive(this);
+  switch (m.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_MBUTTONUP:
+      // While Space holds the button the mouse buttons do nothing, not even take the capture.
+      if (keyPressed_) return;
+      if ((m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) && !Focused()) {
+        focusing_ = true;
+        if (HandleAllocated() && TWindowSystem::Running()) WindowSystem().SetFocus(Handle());
+        if (!alive) return;
+        focusing_ = false;
+        if (!Focused()) return;  // the focus did not come here: no press
+      }
+      break;
+    case CN_COMMAND:
+      if (focusing_) return;
+      if (((m.WParam >> 16) & 0xFFFF) == 0) FireClick();
+      return;
+    case CM_DIALOGKEY: {
+      const bool mods = (m.LParam & (MK_SHIFT | MK_CONTROL)) != 0 ||
+                        (TWindowSystem::Running() && WindowSystem().GetKeyState(VK_MENU) < 0);
+      if (m.WParam == VK_RETURN && hasFocus_ && !mods && CanFocus()) {
+        m.Result = 1;
+        FireClick();
+        return;
+      }
+      break;
+    }
+    case CM_DIALOGCHAR:
+      if (IsAccel(static_cast<char>(m.WParam & 0xFF), Caption()) && CanFocus()) {
+        m.Result = 1;
+        FireClick();
+        return;
+      }
+      break;
+    case CM_FOCUSCHANGED: {
+      TButtonCControl::WndProc(m);
+      if (!alive) return;
+      const bool old = hasFocus_;
+      hasFocus_ = reinterpret_cast<TWinControl*>(m.LParam) == this;
+      if (!hasFocus_ && (pressed_ || keyPressed_)) {
+        pressed_ = keyPressed_ = false;
+        UpdateHover();
+      }
+      if (old != (hasFocus_ && showFocus_)) Repaint();
+      return;
+    }
+    case WM_KILLFOCUS:
+      // Also when the focus leaves the form, where no focus-change message comes.
+      TButtonCControl::WndProc(m);
+      if (alive) FocusLost();
+      return;
+    case WM_CAPTURECHANGED:
+      if (keyPressed_) {
+        TEffectCControl::WndProc(m);  // a Space press does not hang on the mouse
+        return;
+      }
+      break;
+    case CM_MOUSEENTER:
+      if (keyPressed_) return;
+      break;
+    case CM_MOUSELEAVE:
+      if (keyPressed_) return;
+      TEffectCControl::WndProc(m);
+      if (alive && hover_) {
+        hover_ = false;
+        Repaint();
+      }
+      return;
+    default:
+      break;
+  }
+  TButtonCControl::WndProc(m);
+}
+
+void TepFocusButton::ApplyEffect() {
+  if (!EffectBitmap) return;
+  if (gradEffect_)
+    EffectBitmap->GradientFill(FaceGradColor(), gradKind_);
+  else if (Transparent() && middleTransparent_)
+    EffectBitmap->BlendColor(Color());
+}
+
+void TepFocusButton::CalcLayout() {
+  TCanvas& cv = *PaintBitmap->Canvas();
+  const std::string& caption = Caption();
+  textH_ = cv.TextHeight(caption);
+  textW_ = cv.TextWidth(caption);
+  if (caption.find('&') != std::string::npos) textW_ -= cv.TextWidth("&");
+  glyphW_ = Glyph()->Width() / NumGlyphs();
+  glyphH_ = Glyph()->Height();
+  CalcButtonLayout(Layout(), Rect(0, 0, Width(), Height()), glyphW_, glyphH_, textW_, textH_, Spacing(), Margin(),
+                   textX_, textY_, glyphX_, glyphY_);
+  if (pressed_ && hover_ && frameWidth_ > 0) {
+    ++textX_;
+    ++textY_;
+    ++glyphX_;
+    ++glyphY_;
+  }
+}
+
+void TepFocusButton::DrawCaption() {
+  TCanvas& cv = *PaintBitmap->Canvas();
+  if (hover_) cv.Font->SetColor(ActiveTextColor());
+  cv.Brush->Style = bsClear;
+  CalcLayout();
+  TRect r = Rect(textX_, textY_, textX_ + textW_, textY_ + textH_);
+  cv.DrawText(Caption(), r, DT_CENTER);
+  cv.Brush->Style = bsSolid;
+}
+
+void TepFocusButton::PaintContent() {
+  if (!PaintBitmap) return;
+  TCanvas& cv = *PaintBitmap->Canvas();
+  if (Transparent() && middleTransparent_ && gradEffect_)
+    BlendGradientFace(*PaintBitmap, Width(), Height(), Color(), FaceGradColor(), gradKind_);
+  else if (gradEffect_ || (Transparent() && middleTransparent_))
+    RunEffect();
+
+  const TRect r = ClientRect();
+  const bool sunk = pressed_ && hover_;
+  DrawBevelFrame(cv, r, sunk ? outerColor_ : innerColor_, sunk ? innerColor_ : outerColor_, frameWidth_);
+
+  if (hasFocus_ && showFocus_) {
+    const TRect f = Inset(r, frameWidth_ + 2);
+    if (!Transparent() && !gradEffect_) {
+      cv.Brush->Style = bsSolid;
+      cv.DrawFocusRect(f);
+    } else {
+      cv.Brush->Style = bsClear;
+      cv.Pen->Mode = pmNot;
+      cv.Rectangle(f);
+      cv.Pen->Mode = pmCopy;
+    }
+  }
+
+  DrawCaption();
+  DrawGlyph();
+}
+
+// =======================================================================================
+// Form resources
+
+namespace {
+
+using V = const TFormValue&;
+using R = TFormReader&;
+
+template <class C, class F>
+void Prop(TClassRegistry& reg, const char* cls, const char* name, F f) {
+  reg.Property(cls, name, [f](TComponent& c, V v, R r) { f(dynamic_cast<C&>(c), v, r); });
+}
+
+TGradKind AsGradKind(V v, R r) {
+  return static_cast<TGradKind>(r.AsEnum(v, {"gdRight", "gdLeft", "gdTop", "gdBottom", "gdVCenter", "gdHCenter"}));
+}
+TLayout AsLayout(V v, R r) {
+  return static_cast<TLayout>(r.AsEnum(v, {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"}));
+}
+std::uint8_t AsByte(V v, R r, int max) {
+  const int n = r.AsInt(v);
+  if (n < 0 || n > max) r.Fail(v, "value out of range 0.." + std::to_string(max));
+  return static_cast<std::uint8_t>(n);
+}
+
+}  // namespace
+
+void RegisterEPButtons(TClassRegistry& reg) {
+  reg.Register("TepSpeedButton", "TEffectGControl", [](TComponent* o) -> TComponent* { return new TepSpeedButton(o); });
+  const char* K = "TepSpeedButton";
+  using S = TepSpeedButton;
+  Prop<S>(reg, K, "ActiveGradColor", [](S& c, V v, R r) { c.SetActiveGradColor(r.AsColor(v)); });
+  Prop<S>(reg, K, "GradColor", [](S& c, V v, R r) { c.SetGradColor(r.AsColor(v)); });
+  Prop<S>(reg, K, "GradEffect", [](S& c, V v, R r) { c.SetGradEffect(r.AsBool(v)); });
+  Prop<S>(reg, K, "GradKind", [](S& c, V v, R r) { c.SetGradKind(AsGradKind(v, r)); });
+  Prop<S>(reg, K, "MiddleTransparent", [](S& c, V v, R r) { c.SetMiddleTransparent(r.AsBool(v)); });
+  Prop<S>(reg, K, "ClickSound", [](S& c, V v, R r) { DeferPlayer(v, r, [&c](TepWavePlayer* p) { c.SetClickSound(p); }); });
+  Prop<S>(reg, K, "ActiveSound", [](S& c, V v, R r) { DeferPlayer(v, r, [&c](TepWavePlayer* p) { c.SetActiveSound(p); }); });
+  Prop<S>(reg, K, "ActiveTextColor", [](S& c, V v, R r) { c.SetActiveTextColor(r.AsColor(v)); });
+  Prop<S>(reg, K, "Layout", [](S& c, V v, R r) { c.SetLayout(AsLayout(v, r)); });
+  Prop<S>(reg, K, "NumGlyphs", [](S& c, V v, R r) { c.SetNumGlyphs(r.AsInt(v)); });
+  Prop<S>(reg, K, "Glyph.Resource", [](S& c, V v, R r) { c.SetGlyph(LoadGlyphResource(v, r)); });
+  Prop<S>(reg, K, "FrameWidth", [](S& c, V v, R r) { c.SetFrameWidth(AsByte(v, r, 255)); });
+  Prop<S>(reg, K, "InnerColor", [](S& c, V v, R r) { c.SetInnerColor(r.AsColor(v)); });
+  Prop<S>(reg, K, "OuterColor", [](S& c, V v, R r) { c.SetOuterColor(r.AsColor(v)); });
+  Prop<S>(reg, K, "PatternColor", [](S& c, V v, R r) { c.SetPatternColor(r.AsColor(v)); });
+  Prop<S>(reg, K, "AllowAllUp", [](S& c, V v, R r) { c.SetAllowAllUp(r.AsBool(v)); });
+  Prop<S>(reg, K, "GroupIndex", [](S& c, V v, R r) { c.SetGroupIndex(r.AsInt(v)); });
+  Prop<S>(reg, K, "Down", [](S& c, V v, R r) { c.SetDown(r.AsBool(v)); });
+  Prop<S>(reg, K, "Flat", [](S& c, V v, R r) { c.SetFlat(r.AsBool(v)); });
+  Prop<S>(reg, K, "Margin", [](S& c, V v, R r) { c.SetMargin(r.AsInt(v)); });
+  Prop<S>(reg, K, "Spacing", [](S& c, V v, R r) { c.SetSpacing(r.AsInt(v)); });
+
+  reg.Register("TepFocusButton", "TButtonCControl", [](TComponent* o) -> TComponent* { return new TepFocusButton(o); });
+  K = "TepFocusButton";
+  using F = TepFocusButton;
+  Prop<F>(reg, K, "ShowFocus", [](F& c, V v, R r) { c.SetShowFocus(r.AsBool(v)); });
+  Prop<F>(reg, K, "ActiveGradColor", [](F& c, V v, R r) { c.SetActiveGradColor(r.AsColor(v)); });
+  Prop<F>(reg, K, "GradColor", [](F& c, V v, R r) { c.SetGradColor(r.AsColor(v)); });
+  Prop<F>(reg, K, "GradEffect", [](F& c, V v, R r) { c.SetGradEffect(r.AsBool(v)); });
+  Prop<F>(reg, K, "GradKind", [](F& c, V v, R r) { c.SetGradKind(AsGradKind(v, r)); });
+  Prop<F>(reg, K, "FrameWidth", [](F& c, V v, R r) { c.SetFrameWidth(AsByte(v, r, 50)); });
+  Prop<F>(reg, K, "MiddleTransparent", [](F& c, V v, R r) { c.SetMiddleTransparent(r.AsBool(v)); });
+  Prop<F>(reg, K, "Margin", [](F& c, V v, R r) { c.SetMargin(r.AsInt(v)); });
+  Prop<F>(reg, K, "Spacing", [](F& c, V v, R r) { c.SetSpacing(r.AsInt(v)); });
+  Prop<F>(reg, K, "OuterColor", [](F& c, V v, R r) { c.SetOuterColor(r.AsColor(v)); });
+  Prop<F>(reg, K, "InnerColor", [](F& c, V v, R r) { c.SetInnerColor(r.AsColor(v)); });
+  Prop<F>(reg, K, "Layout", [](F& c, V v, R r) { c.SetLayout(AsLayout(v, r)); });
+}

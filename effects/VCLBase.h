@@ -1,0 +1,183 @@
+#pragma once
+// The bases of the effect controls. Both paint everything into an off-screen picture one
+// pixel wider and higher than the control, filled with Color or (Transparent) with what
+// lies under the control on its parent; the derived class draws its content there and may
+// run a pixel effect on it (RunEffect); then the picture goes on the screen in one step.
+// TButtonCControl adds what a windowed push button needs: a glyph strip of up to four
+// state frames, the placement of glyph and caption, hover and press, its own click event
+// and optional sounds on clicking and on the pointer entering.
+//
+// A paint that throws is reported once (not on every repaint that follows); the picture
+// of a failed paint is freed all the same.
+
+#include <cstdint>
+#include <memory>
+
+#include "effects/EffBmp.h"
+#include "effects/GrUtils.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/FormReader.h"
+
+class TepWavePlayer;
+
+// Where the glyph stands relative to the caption.
+enum TLayout : std::uint8_t { blGlyphLeft = 0, blGlyphRight = 1, blGlyphTop = 2, blGlyphBottom = 3 };
+// Frames in a glyph strip, 1..4.
+using TNumGlyphs = int;
+
+// Messages of the effect controls (numbers outside the platform's own).
+inline constexpr std::uint32_t CM_BUTTONPRESSED = CM_BASE + 0x40;  // WParam: group; LParam: sender
+inline constexpr std::uint32_t CN_COMMAND = 0xBD11;                // WParam low word: id, high: code
+
+// The corners of caption and glyph in R. Margin -1 centres glyph and caption as one block;
+// otherwise the glyph stands Margin pixels from the edge it is laid towards. A Layout
+// outside the four leaves the outputs as they were.
+void CalcButtonLayout(TLayout Layout, const TRect& R, int GlyphW, int GlyphH, int TextW, int TextH,
+                      int Spacing, int Margin, int& TextX, int& TextY, int& GlyphX, int& GlyphY);
+
+// A graphic control (no window) painted off-screen.
+class TEffectGControl : public TGraphicControl {
+ public:
+  explicit TEffectGControl(TComponent* AOwner);
+  ~TEffectGControl() override;
+  std::string ClassName() const override { return "TEffectGControl"; }
+
+  bool Transparent() const { return transparent_; }
+  // Off: the control paints its whole area (csOpaque); on: the parent shows through.
+  void SetTransparent(bool v);
+  // A repaint straight onto the parent, without the parent's background first, also
+  // while transparent.
+  void RepaintOpaque();
+  // True after a paint failed, until one succeeds again.
+  bool PaintFailed() const { return paintGuard_.Failed(); }
+
+  void WndProc(TMessage& m) override;
+
+ protected:
+  void Paint() override;
+  // Draws the content into PaintBitmap (after the background).
+  virtual void PaintContent() {}
+  // Changes EffectBitmap; only RunEffect calls it.
+  virtual void ApplyEffect() {}
+  // PaintBitmap through ApplyEffect and back.
+  void RunEffect();
+  // The parent's colour, then the image under the control, into PaintBitmap.
+  void CopyParentImage();
+
+  // Exist only while a paint runs.
+  TBitmap* PaintBitmap = nullptr;
+  TEffectBmp* EffectBitmap = nullptr;
+
+ private:
+  bool transparent_ = false;
+  TPaintGuard paintGuard_;
+};
+
+// A windowed control painted off-screen; the background is never erased before a paint.
+class TEffectCControl : public TCustomControl {
+ public:
+  explicit TEffectCControl(TComponent* AOwner);
+  ~TEffectCControl() override;
+  std::string ClassName() const override { return "TEffectCControl"; }
+
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool v);
+  bool PaintFailed() const { return paintGuard_.Failed(); }
+
+  void WndProc(TMessage& m) override;
+
+ protected:
+  void Paint() override;
+  virtual void PaintContent() {}
+  virtual void ApplyEffect() {}
+  void RunEffect();
+  void CopyParentImage();
+
+  TBitmap* PaintBitmap = nullptr;
+  TEffectBmp* EffectBitmap = nullptr;
+
+ private:
+  bool transparent_ = false;
+  TPaintGuard paintGuard_;
+};
+
+// A windowed push button: glyph strip, layout, hover, press, click and sounds.
+class TButtonCControl : public TEffectCControl {
+ public:
+  explicit TButtonCControl(TComponent* AOwner);
+  ~TButtonCControl() override;
+  std::string ClassName() const override { return "TButtonCControl"; }
+
+  // Players of any owner; a player that is freed is let go of.
+  TepWavePlayer* ClickSound() const { return clickSound_; }
+  void SetClickSound(TepWavePlayer* p);
+  TepWavePlayer* ActiveSound() const { return activeSound_; }
+  void SetActiveSound(TepWavePlayer* p);
+
+  TBitmap* Glyph() { return &glyph_; }
+  const TBitmap* Glyph() const { return &glyph_; }
+  void SetGlyph(const TBitmap& b);
+  TNumGlyphs NumGlyphs() const { return numGlyphs_; }
+  // Values outside 1..4 are ignored.
+  void SetNumGlyphs(TNumGlyphs n);
+  TColor ActiveTextColor() const { return activeTextColor_; }
+  void SetActiveTextColor(TColor c) { activeTextColor_ = c; }
+  int Spacing() const { return spacing_; }
+  void SetSpacing(int v);
+  int Margin() const { return margin_; }
+  // Values below -1 are ignored.
+  void SetMargin(int v);
+  TLayout Layout() const { return layout_; }
+  void SetLayout(TLayout v);
+
+  bool Hover() const { return hover_; }
+  bool Pressed() const { return pressed_; }
+  int TextX() const { return textX_; }
+  int TextY() const { return textY_; }
+  int GlyphX() const { return glyphX_; }
+  int GlyphY() const { return glyphY_; }
+
+  // True strictly inside: the top and left pixel lines and the points at Width or Height
+  // are outside.
+  virtual bool IsInside(int X, int Y) const;
+
+  // The button's own click event (the platform control's OnClick stays unused).
+  TNotifyEvent OnClick;
+
+  void WndProc(TMessage& m) override;
+
+ protected:
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  // A press that loses the capture ends without a click.
+  void CancelMode() override;
+  // Frame of the current state at (GlyphX, GlyphY) on PaintBitmap.
+  void DrawGlyph();
+  // Plays a player's sound; false when this button was freed meanwhile.
+  bool PlaySound(TepWavePlayer* player);
+
+  bool hover_ = false;
+  bool pressed_ = false;
+  int textX_ = 0, textY_ = 0, glyphX_ = 0, glyphY_ = 0;
+
+ private:
+  void SetPlayer(TepWavePlayer*& field, TepWavePlayer* p);
+
+  TepWavePlayer* clickSound_ = nullptr;
+  TepWavePlayer* activeSound_ = nullptr;
+  TBitmap glyph_;
+  TNumGlyphs numGlyphs_ = 1;
+  TColor activeTextColor_ = 0;
+  int spacing_ = 0;
+  int margin_ = -1;
+  TLayout layout_ = blGlyphLeft;
+  bool releasing_ = false;  // a left release is being handled: its capture change is no loss
+};
+
+// The classes of this unit for form resources: their properties, on top of the platform's.
+void RegisterVCLBase(TClassRegistry& reg);
+// For the setters of form resources: a glyph from a bitmap resource of the form's module,
+// and a wave player named in the form, handed to set once every component exists.
+TBitmap LoadGlyphResource(const TFormValue& v, TFormReader& r);
+void DeferPlayer(const TFormValue& v, TFormReader& r, std::function<void(TepWavePlayer*)> set);
