@@ -71,7 +71,8 @@ std::string ErrorText(HRESULT hr) {
     TBstr d;
     if (SUCCEEDED(info->GetDescription(d.Put())) && d.Length() > 0) text = BstrToUtf8(d.Get());
   }
-  if (text.empty()) text = Cp949ToUtf8(HResultText(hr));
+  // The generic text names its code already.
+  if (text.empty()) return Cp949ToUtf8(HResultText(hr));
   return text + " (" + HResultHex(hr) + ")";
 }
 
@@ -85,7 +86,7 @@ std::string InvokeErrorText(HRESULT hr, EXCEPINFO& info) {
     if (info.bstrDescription) text = BstrToUtf8(info.bstrDescription);
   }
   ClearExcepInfo(&info);
-  if (text.empty()) text = Cp949ToUtf8(HResultText(code));
+  if (text.empty()) return Cp949ToUtf8(HResultText(code));
   return text + " (" + HResultHex(code) + ")";
 }
 
@@ -173,7 +174,15 @@ void TPageHost::Fail(int line, const std::string& message) const {
 }
 
 void TPageHost::Load(const TPage& page) {
-  const TPageLayout layout = LayoutPage(page);
+  TPageLayout layout;
+  try {
+    layout = LayoutPage(page);
+  } catch (const EPageError& e) {
+    std::string message = e.what();
+    const std::string prefix = "line " + std::to_string(e.Line()) + ": ";
+    if (message.starts_with(prefix)) message = message.substr(prefix.size());
+    Fail(e.Line(), message);
+  }
   TWindowParams wp;
   wp.Bounds = Bounds(0, 0, layout.Page.cx, layout.Page.cy);
   wp.Visible = true;
@@ -306,6 +315,9 @@ TPageHost::Entry* TPageHost::FindEntry(const std::string& id) {
 }
 
 void TPageHost::RunScripts() {
+  // The page is shown before its scripts run.
+  Pump();
+  CheckError();
   for (const TPageScript& s : scripts_) {
     if (!s.For.empty()) continue;
     auto err = engine_->Run(s.Code, s.Line);
@@ -363,6 +375,11 @@ void TPageHost::ReleaseObject(Entry& e) {
     e.Script->Released = true;
     e.Script->Dispatch.Reset();
   }
+  // Objects the scripts were handed by the object itself go with it.
+  if (e.Unknown && engine_) {
+    ComPtr<IUnknown> identity;
+    if (SUCCEEDED(e.Unknown.As(IID_IUnknown, identity))) engine_->ReleaseObject(identity.Get());
+  }
   e.Events.Reset();
   e.Dispatch.Reset();
   e.Unknown.Reset();
@@ -372,7 +389,8 @@ void TPageHost::ReleaseAll() {
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) ReleaseObject(*it);
 }
 
-std::uint32_t TPageHost::Pixel(int x, int y) const {
+std::uint32_t TPageHost::Pixel(int x, int y) {
+  Pump();
   TBitmap picture;
   system_->ComposeWindow(page_, picture);
   if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height())
@@ -509,6 +527,7 @@ void TPageHost::InstallHostObject() {
       throw EScriptThrow(EScriptThrow::TypeError, "host.savePng: '" + name + "' is not a plain file name");
     if (name.size() < 4 || !SameText(name.substr(name.size() - 4), ".png")) name += ".png";
     std::filesystem::create_directories(options_.PngDir);
+    Pump();
     system_->SavePicture(page_, (std::filesystem::path(options_.PngDir) / name).string());
     return 0;
   });

@@ -2,8 +2,15 @@
 // pagehost's page: the objects of an HTML page created through the registry, laid out in one
 // top-level window, embedded, given their params, heard through their event sinks, and the
 // page's scripts run against them, with a `host` object that does what a person would
-// (click, type, wait, answer boxes and file dialogs, save pictures). See PageHost.cpp's
-// InstallHostObject for the host object's functions.
+// (click, type, wait, answer boxes and file dialogs, save pictures):
+//   host.click(x, y[, button]), host.dblclick(x, y[, button]), host.mouseDown/mouseUp(x, y
+//   [, button]), host.move(x, y): input at a page pixel ("left", "right", "middle");
+//   host.type(text): code page 949 bytes as characters; host.key(vk): a key pressed and let go;
+//   host.wait(ms): runs the loop; host.answerBox(id): the next message box's answer;
+//   host.answerFile(path | null): the next file dialog's; host.savePng(name): the page into
+//   the --png folder; host.pixel(x, y): 0xRRGGBB; host.log(text): one line of output;
+//   host.release(id); host.events(): "ID.NAME" of each event so far; host.exit(code).
+// Each input is followed by the handling of every message it caused.
 //
 // Headless pages run on the window system's headless driver and virtual clock; a page in a
 // window on the SDL driver and the real clock.
@@ -72,8 +79,9 @@ class TPageHost {
   HWND PageWindow() const { return page_; }
   TScriptEngine& Engine() { return *engine_; }
   const std::vector<std::string>& Events() const { return events_; }
-  // The page pixel's composed colour as 0xRRGGBB; std::out_of_range outside the page.
-  std::uint32_t Pixel(int x, int y) const;
+  // The page pixel's composed colour as 0xRRGGBB once pending paints are done;
+  // std::out_of_range outside the page.
+  std::uint32_t Pixel(int x, int y);
   // Runs one more script text as the page would (tests); raises EPageHostError.
   void RunScript(const std::string& code, int line = 1);
 

@@ -14,6 +14,11 @@ TPageLayout LayoutPage(const TPage& page) {
       x = kPageMargin;
       rowHeight = 0;
     }
+    // Checked before adding, so the sums below stay far inside int.
+    if (x + w + kPageMargin > kMaxPageExtent || y + h + kPageMargin > kMaxPageExtent) {
+      throw EPageError(o.Line, "object '" + o.Id + "' does not fit: a page is at most " +
+                                   std::to_string(kMaxPageExtent) + " pixels each way");
+    }
     out.Objects.push_back(Bounds(x, y, w, h));
     right = std::max(right, x + w);
     bottom = std::max(bottom, y + h);

@@ -12,10 +12,13 @@ constexpr int kPageMargin = 8;
 // For an object whose tag gives no size.
 constexpr int kDefaultObjectWidth = 200;
 constexpr int kDefaultObjectHeight = 200;
+// The page window's largest side: its picture is held in memory whole.
+constexpr int kMaxPageExtent = 16384;
 
 struct TPageLayout {
   std::vector<TRect> Objects;  // one per page object, page pixels
   TSize Page;                  // the page window's size
 };
 
+// Raises EPageError naming the first object that would take the page past kMaxPageExtent.
 TPageLayout LayoutPage(const TPage& page);

@@ -318,6 +318,7 @@ class TReader {
     if (!!forId != !!event) Fail("<script> needs both for and event, or neither");
     if (forId) {
       sc.For = std::string(Trim(*forId));
+      if (sc.For.empty()) Fail("<script for>: no object id");
       ReadEventSignature(*event, sc);
     }
     sc.Code = std::string(RawText("script"));

@@ -118,6 +118,7 @@ TEST(PageReader, RefusesPagesItCannotUseNamingTheLine) {
       {"<script language=vbscript>x</script>", 1, "only JavaScript"},
       {"<script src=a.js></script>", 1, "other files"},
       {"<script for=a>x</script>", 1, "both for and event"},
+      {"<script for=\" \" event=OnClick>x</script>", 1, "no object id"},
       {"<script for=a event=\"On Click()\">x</script>", 1, "NAME(ARGS)"},
       {"<script for=a event=\"OnKey(a,)\">x</script>", 1, "bad argument"},
   };

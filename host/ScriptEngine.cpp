@@ -41,6 +41,11 @@ duk_ret_t FinalizerTrampoline(duk_context* ctx) {
   return 0;
 }
 
+duk_ret_t ReadStack(duk_context* ctx, void*) {
+  duk_get_prop_string(ctx, -1, "stack");
+  return 1;
+}
+
 void FatalHandler(void*, const char* message) {
   std::fprintf(stderr, "pagehost: script engine failure: %s\n", message ? message : "");
   std::abort();
@@ -54,6 +59,10 @@ void PushThrow(duk_context* ctx, const EScriptThrow& e) {
   if (e.Code() != 0) {
     duk_push_number(ctx, static_cast<double>(static_cast<std::uint32_t>(e.Code())));
     duk_put_prop_string(ctx, -2, "hresult");
+  }
+  if (!e.Description().empty()) {
+    TScriptEngine::PushString(ctx, Utf8ToUtf16(e.Description()));
+    duk_put_prop_string(ctx, -2, "description");
   }
   if (e.ErrorKind() == EScriptThrow::Abort) {
     duk_push_true(ctx);
@@ -229,6 +238,8 @@ TScriptEngine::~TScriptEngine() {
 }
 
 std::u16string TScriptEngine::StringAt(duk_context* ctx, int index) {
+  // A missing argument reads as undefined does; Duktape would throw for the index.
+  if (!duk_is_valid_index(ctx, index)) return u"undefined";
   duk_size_t len = 0;
   const char* s = duk_safe_to_lstring(ctx, index, &len);
   return Cesu8ToUtf16(std::string_view(s ? s : "", s ? len : 0));
@@ -317,9 +328,10 @@ int TScriptEngine::InvokeMember(int mode) {
         description = info.bstrDescription ? BstrToUtf8(info.bstrDescription) : "";
       }
       ClearExcepInfo(&info);
-      if (description.empty()) description = Cp949ToUtf8(HResultText(code));
-      EScriptThrow e(EScriptThrow::Error, what + ": " + description + " (" + HResultHex(code) + ")", code);
-      throw e;
+      // The generic text names its code already.
+      const std::string text = description.empty() ? Cp949ToUtf8(HResultText(code))
+                                                   : description + " (" + HResultHex(code) + ")";
+      throw EScriptThrow(EScriptThrow::Error, what + ": " + text, code, description);
     }
     ClearExcepInfo(&info);
     if (ShouldAbort && ShouldAbort()) throw EScriptThrow(EScriptThrow::Abort, "the page stopped");
@@ -520,7 +532,9 @@ std::optional<TScriptError> TScriptEngine::TakeError(int fallbackLine) {
     e.Aborted = duk_get_boolean(ctx_, -1);
     duk_pop(ctx_);
     if (duk_is_error(ctx_, -1)) {
-      duk_get_prop_string(ctx_, -1, "stack");
+      // A script may give its error a "stack" getter that throws: read it protected.
+      duk_dup(ctx_, -1);
+      duk_safe_call(ctx_, ReadStack, nullptr, 1, 1);
       if (duk_is_string(ctx_, -1)) {
         if (int line = LineFromStack(duk_get_string(ctx_, -1), fileName_)) e.Line = line;
       }
@@ -597,4 +611,16 @@ void TScriptEngine::ReleaseAll() {
     }
   }
   objects_.clear();
+}
+
+void TScriptEngine::ReleaseObject(IUnknown* identity) {
+  for (auto& w : objects_) {
+    auto o = w.lock();
+    if (!o || !o->Dispatch) continue;
+    ComPtr<IUnknown> unknown;
+    if (SUCCEEDED(o->Dispatch.As(IID_IUnknown, unknown)) && unknown.Get() == identity) {
+      o->Released = true;
+      o->Dispatch.Reset();
+    }
+  }
 }

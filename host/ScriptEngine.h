@@ -38,7 +38,8 @@ struct TScriptError {
   bool Aborted = false; // the host stopped the scripts (host.exit or an earlier error)
 };
 
-// A dispatch object as scripts hold it; Reset cuts every script reference off from it.
+// A dispatch object as scripts hold it. Once released (the object left the page) every
+// script reference to it throws.
 struct TScriptObject {
   ComPtr<IDispatch> Dispatch;
   std::string Name;  // for messages: the page id, or "object"
@@ -49,14 +50,17 @@ struct TScriptObject {
 class EScriptThrow : public std::runtime_error {
  public:
   enum Kind { Error, TypeError, RangeError, Abort };
-  EScriptThrow(Kind kind, const std::string& message, HRESULT hr = 0)
-      : std::runtime_error(message), kind_(kind), hr_(hr) {}
+  EScriptThrow(Kind kind, const std::string& message, HRESULT hr = 0,
+               std::string description = {})
+      : std::runtime_error(message), kind_(kind), hr_(hr), description_(std::move(description)) {}
   Kind ErrorKind() const { return kind_; }
   HRESULT Code() const { return hr_; }
+  const std::string& Description() const { return description_; }  // UTF-8; may be empty
 
  private:
   Kind kind_;
   HRESULT hr_;
+  std::string description_;
 };
 
 class TScriptEngine {
@@ -92,6 +96,8 @@ class TScriptEngine {
 
   // Cuts every script reference off from its object (reads and calls then throw).
   void ReleaseAll();
+  // The same for the script references to one object (by COM identity).
+  void ReleaseObject(IUnknown* identity);
 
   // Values for natives (the host object).
   static std::u16string StringAt(duk_context* ctx, int index);  // String(value)

@@ -43,7 +43,8 @@ exits 1, so a page is also a test.
 options:
   --png DIR          folder for host.savePng pictures; the final page is saved as final.png
   --window           show the page in a window (SDL, real clock) until it is closed
-  --log-events       print "event ID.NAME(args)" for every event received
+  --log-events       print "event ID.NAME(args)" for every event received, and the
+                     caption and text of every message box
   --timeout SECONDS  give up (exit 3) when the run takes longer than this, in real time
 
 The host object (for tests and demos; coordinates are page pixels):
