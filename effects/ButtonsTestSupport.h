@@ -18,29 +18,26 @@
 // A RIFF/PCM wave of 8000 samples a second, 8-bit mono: ms milliseconds of a fill byte.
 inline std::vector<std::uint8_t> MakeWave(int ms, std::uint8_t fill = 0x80) {
   const std::uint32_t samples = static_cast<std::uint32_t>(ms) * 8;
-  std::vector<std::uint8_t> b;
-  auto put32 = [&b](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  std::vector<std::uint8_t> b(44 + samples, fill);
+  auto put = [&b](std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
   };
-  auto put16 = [&b](std::uint16_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
+  auto tag = [&b](std::size_t at, const char* t) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(t[i]);
   };
-  auto tag = [&b](const char* t) { b.insert(b.end(), t, t + 4); };
-  tag("RIFF");
-  put32(36 + samples);
-  tag("WAVE");
-  tag("fmt ");
-  put32(16);
-  put16(1);     // PCM
-  put16(1);     // mono
-  put32(8000);  // samples a second
-  put32(8000);  // bytes a second
-  put16(1);     // block
-  put16(8);     // bits
-  tag("data");
-  put32(samples);
-  b.insert(b.end(), samples, fill);
+  tag(0, "RIFF");
+  put(4, 36 + samples, 4);
+  tag(8, "WAVE");
+  tag(12, "fmt ");
+  put(16, 16, 4);
+  put(20, 1, 2);     // PCM
+  put(22, 1, 2);     // mono
+  put(24, 8000, 4);  // samples a second
+  put(28, 8000, 4);  // bytes a second
+  put(32, 1, 2);     // block
+  put(34, 8, 2);     // bits
+  tag(36, "data");
+  put(40, samples, 4);
   return b;
 }
 

@@ -153,6 +153,7 @@ TEST_F(SpeedTest, GroupedButtonsKeepOneDown) {
   EXPECT_EQ(a->ButtonState(), bsUp);
 
   // Down without AllowAllUp stays down when clicked, and still clicks.
+  clock_->Advance(1000);
   log_.clear();
   Click(*b, 5, 5);
   EXPECT_TRUE(b->Down());
@@ -401,7 +402,7 @@ TEST_F(FocusTest, MouseStateTable) {
     EXPECT_EQ(b->Hover(), s.Hover);
     EXPECT_EQ(b->Pressed(), s.Pressed);
     EXPECT_EQ(log_, s.Events);
-    EXPECT_TRUE(b->HasFocus());
+    EXPECT_EQ(b->HasFocus(), std::string(s.Name) != "enter");  // a press takes the focus
   }
 }
 

@@ -417,7 +417,7 @@ TBitmap LoadGlyphResource(const TFormValue& v, TFormReader& r) {
 // A player named in the form, once every component exists.
 void DeferPlayer(const TFormValue& v, TFormReader& r, std::function<void(TepWavePlayer*)> set) {
   TFormValue copy = v;
-  r.Defer([copy, &r, set] {
+  r.Defer(v, [copy, &r, set] {
     auto* p = dynamic_cast<TepWavePlayer*>(r.Component(copy));
     if (!p) r.Fail(copy, "'" + copy.Str + "' is no wave player");
     set(p);

@@ -158,13 +158,13 @@ TEST_F(VCLBaseTest, RunEffectWorksOnTheImageUnderTheControl) {
   auto* g = new TProbeG(form_.get());
   g->SetParent(form_.get());
   g->SetBounds(10, 10, 6, 4);
-  g->SetTransparent(true);
   g->UseEffect = true;
   g->Effect = [](TEffectBmp& e) {
     EXPECT_EQ(e.Width(), 7);  // the effect sees the extra column and row
     EXPECT_EQ(e.Height(), 5);
     e.BlendColor(kWhite);
   };
+  g->SetTransparent(true);
   auto* c = new TProbeC(form_.get());
   c->SetParent(form_.get());
   c->SetBounds(30, 10, 6, 4);

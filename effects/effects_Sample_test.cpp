@@ -22,6 +22,13 @@ class SampleTest : public ButtonsFixture {
 
 TEST_F(SampleTest, TheFormIsWrittenAsAPictureAndTakesClicks) {
   sample_ = std::make_unique<TEffectsSampleForm>(nullptr);
+  {
+    auto wave = MakeWave(30);
+    TMemoryStream m;
+    m.Write(wave.data(), static_cast<std::int64_t>(wave.size()));
+    m.SetPosition(0);
+    sample_->Click->Wave()->LoadFromStream(m);
+  }
   sample_->Show();
   sys_->ProcessMessages();
   const char* bin = std::getenv("BADUK_BINARY_DIR");

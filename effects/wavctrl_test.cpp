@@ -130,7 +130,9 @@ TEST(TepWave, SaveToFileReplacesWholeOrLeavesTheOldFile) {
   fs::remove_all(dir);
 }
 
-TEST(TepWavePlayer, OptionsMakeTheFlags) {
+class PlayerTest : public ButtonsFixture {};
+
+TEST_F(PlayerTest, OptionsMakeTheFlags) {
   struct Case {
     TOptionsSet Options;
     std::uint16_t Flags;
@@ -141,7 +143,7 @@ TEST(TepWavePlayer, OptionsMakeTheFlags) {
       {OptionBit(wpoAsync), 0x0005},
       {static_cast<TOptionsSet>(OptionBit(wpoSync) | OptionBit(wpoAsync)), 0x0005},
       {OptionBit(wpoNoDefault), 0x0006},
-      {OptionBit(wpoLoop), 0x0009},  // a loop is always asynchronous
+      {OptionBit(wpoLoop), 0x000D},  // a loop is always asynchronous
       {OptionBit(wpoNoStop), 0x0014},
       {0x1F, 0x001F},
   };
@@ -156,8 +158,6 @@ TEST(TepWavePlayer, OptionsMakeTheFlags) {
   EXPECT_EQ(p.Options(), OptionBit(wpoSync));
   EXPECT_EQ(p.PlayFlags(), 0x0004);
 }
-
-class PlayerTest : public ButtonsFixture {};
 
 TEST_F(PlayerTest, SynchronousPlayWaitsTheSoundOutAndAsynchronousDoesNot) {
   TepWavePlayer p(nullptr);
