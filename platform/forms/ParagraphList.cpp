@@ -155,7 +155,7 @@ void RegisterRichView(TClassRegistry& reg) {
   reg.Property("TRichView", "Style", [](TComponent& c, V v, R r) {
     TFormValue copy = v;
     auto* view = &dynamic_cast<TRichView&>(c);
-    r.Defer([view, copy, &r] {
+    r.Defer(v, [view, copy, &r] {
       auto* s = dynamic_cast<TRVStyle*>(r.Component(copy));
       if (!s) r.Fail(copy, "Style must be a TRVStyle");
       view->SetStyle(s);

@@ -146,7 +146,7 @@ void RegisterSpeedButton(TClassRegistry& reg) {
   for (const char* name : {"Pressed", "Down"})
     prop(name, [](TLMDSpeedButton& b, V v, R r) {
       const bool on = r.AsBool(v);
-      r.Defer([&b, on] { b.SetPressed(on); });
+      r.Defer(v, [&b, on] { b.SetPressed(on); });
     });
   prop("CtlXP", [](TLMDSpeedButton& b, V v, R r) { b.CtlXP = r.AsBool(v); });
 }
