@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,16 @@ class MainFormTest : public ::testing::Test {
       for (int x = 0; x < a.Width(); ++x)
         if (a.ScanLine(y)[x] != b.ScanLine(y)[x]) return false;
     return true;
+  }
+
+  // The board panel only: the buttons show focus and hover, which are not the board's.
+  static bool SameBoard(TBitmap& a, TBitmap& b) {
+    int n = 0, x0 = 999, y0 = 999;
+    for (int y = 0; y < 416; ++y)
+      for (int x = 0; x < 416; ++x)
+        if (a.ScanLine(y)[x] != b.ScanLine(y)[x] && n++ == 0) x0 = x, y0 = y;
+    if (n) std::cout << n << " board pixels differ, the first at " << x0 << "," << y0 << "\n";
+    return n == 0;
   }
 
   void ClickAt(TControl& c, int x, int y, TInputButton b = ibLeft) {
@@ -320,16 +331,16 @@ TEST_F(MainFormTest, AutoPlayToTheEndAndAPaceChange) {
   EXPECT_EQ(f.AutoBtn->Tag, 1);
   sys_->RunFor(1005);
   EXPECT_EQ(Moves(), 1);
-  // Three seconds from the next tick on.
+  // Three seconds: the timer starts its new interval at the change.
   f.secondSE->SetValue(3);
-  sys_->RunFor(1000);
+  sys_->RunFor(2900);
+  EXPECT_EQ(Moves(), 1);
+  sys_->RunFor(200);
   EXPECT_EQ(Moves(), 2);
-  sys_->RunFor(2000);
-  EXPECT_EQ(Moves(), 2);
-  sys_->RunFor(1000);
+  sys_->RunFor(3000);
   EXPECT_EQ(Moves(), 3);
   const int sounds = Sounds();
-  sys_->RunFor(3000 * 4);
+  sys_->RunFor(3000 * 4 - 100);
   EXPECT_EQ(Moves(), 7);
   EXPECT_EQ(Sounds() - sounds, 4);
   // The tick that finds no move stops auto play.
@@ -367,13 +378,13 @@ TEST_F(MainFormTest, NumbersToggledTwiceReturnToTheSamePicture) {
   ClickAt(*f.NumBtn, 20, 10);
   EXPECT_EQ(f.NumBtn->Caption(), K("수순표시"));
   EXPECT_EQ(f.BoardView()->PointMark(17, 3), 0);
-  EXPECT_EQ(f.BoardView()->PointMark(17, 6), 501);  // the last move (rf) marked
+  EXPECT_EQ(f.BoardView()->PointMark(18, 6), 501);  // the last move (rf) marked
   TBitmap hidden = Shot();
-  EXPECT_FALSE(Same(before, hidden));
+  EXPECT_FALSE(SameBoard(before, hidden));
   ClickAt(*f.NumBtn, 20, 10);
   EXPECT_EQ(f.NumBtn->Caption(), K("수순지움"));
   TBitmap after = Shot();
-  EXPECT_TRUE(Same(before, after));
+  EXPECT_TRUE(SameBoard(before, after));
 }
 
 // The marker and numbers take the stone's colour from the model: after a step back the
@@ -397,37 +408,49 @@ TEST_F(MainFormTest, LastMoveMarkerKeepsTheStoneColour) {
 TEST_F(MainFormTest, TrialPlacingLeftPixelEqualToBefore) {
   Load("basic19.ctf");
   TMainForm& f = *form_;
-  Arrow(2);
-  Arrow(2);  // at move 5, two moves to redo
   TBitmap before = Shot();
   ClickAt(*f.TestBtn, 20, 10);
   EXPECT_EQ(f.TestBtn->Caption(), K("검토마침"));
   EXPECT_EQ(f.panP->Color(), RGB(64, 128, 128));
   const int sounds = Sounds();
   ClickPoint(10, 10);
-  EXPECT_EQ(f.BoardView()->PointColor(10, 10), 2);  // white to move after move 5
+  EXPECT_EQ(f.BoardView()->PointColor(10, 10), 2);  // white to move after move 7
+  EXPECT_EQ(f.BoardView()->PointMark(10, 10), 1);   // trial stones count from 1
   EXPECT_EQ(Sounds() - sounds, 1);
   ClickPoint(10, 10);  // occupied: nothing
-  EXPECT_EQ(Moves(), 6);
-  // Numbers shown in trial placing: the first trial stone is 1, letters go.
+  EXPECT_EQ(Moves(), 8);
+  // Numbers shown in trial placing clear the diagram's letters from the view.
+  EXPECT_EQ(f.BoardView()->PointMark(4, 4), 600);
   ClickAt(*f.NumBtn, 20, 10);
-  ClickAt(*f.NumBtn, 20, 10);
-  EXPECT_EQ(f.BoardView()->PointMark(10, 10), 1);
   EXPECT_EQ(f.BoardView()->PointMark(4, 4), 0);
   // Back below where trial placing began, then a stone of its own.
-  ClickPoint(1, 1, ibRight);
-  ClickPoint(1, 1, ibRight);
+  for (int i = 0; i < 3; ++i) ClickPoint(1, 1, ibRight);
   ClickPoint(1, 1);
+  EXPECT_NE(f.BoardView()->PointColor(1, 1), 0);
   ClickAt(*f.TestBtn, 20, 10);
   EXPECT_EQ(f.TestBtn->Caption(), K("놓아보기"));
   EXPECT_EQ(f.panP->Color(), clBtnFace);
   EXPECT_EQ(f.BoardView()->PointColor(1, 1), 0);
   EXPECT_EQ(f.BoardView()->PointMark(4, 4), 600);
+  EXPECT_EQ(Moves(), 7);
   TBitmap after = Shot();
-  EXPECT_TRUE(Same(before, after));
-  // The diagram's remaining moves redo again.
+  EXPECT_TRUE(SameBoard(before, after));
+}
+
+TEST_F(MainFormTest, TrialPlacingKeepsTheDiagramsRedoList) {
+  Load("basic19.ctf");
+  TMainForm& f = *form_;
+  Arrow(2);
+  Arrow(2);
+  ClickAt(*f.TestBtn, 20, 10);
+  ClickPoint(10, 10);
+  ClickAt(*f.TestBtn, 20, 10);
+  EXPECT_EQ(Moves(), 5);
+  EXPECT_EQ(f.BoardView()->PointColor(10, 10), 0);
+  EXPECT_EQ(f.NumBtn->Caption(), K("수순지움"));
   Arrow(5);
   EXPECT_EQ(Moves(), 7);
+  EXPECT_EQ(f.BoardView()->PointColor(18, 6), 1);
 }
 
 TEST_F(MainFormTest, ChangingDiagramOrLectureLeavesTrialPlacing) {
