@@ -78,6 +78,8 @@ HRESULT TActiveFormControl::QueryInterface(REFIID iid, void** object) {
     *object = static_cast<IEmbeddedControl*>(this);
   } else if (iid == IID_ISupportErrorInfo) {
     *object = static_cast<ISupportErrorInfo*>(this);
+  } else if (iid == IID_IProvideClassInfo) {
+    *object = static_cast<IProvideClassInfo*>(this);
   } else {
     return E_NOINTERFACE;
   }
@@ -160,4 +162,11 @@ HRESULT TActiveFormControl::GetWindow(HWND* window) {
 
 HRESULT TActiveFormControl::InterfaceSupportsErrorInfo(REFIID iid) {
   return iid == runtime_.Class().identity.iid || iid == IID_IDispatch ? S_OK : S_FALSE;
+}
+
+HRESULT TActiveFormControl::GetClassInfo(ITypeInfo** info) {
+  if (info == nullptr) return E_POINTER;
+  *info = runtime_.CoClassInfo();
+  if (*info) (*info)->AddRef();
+  return *info ? S_OK : E_UNEXPECTED;
 }

@@ -3,8 +3,8 @@
 // (made from its form resource, then Initialize), answers IDispatch through the library's
 // type library, offers the control's events through one connection point (the page's sink
 // reaches the form wrapped, so a failing page handler never reaches the control), embeds
-// the form's window into the page's (IEmbeddedControl) and says which interface gives
-// error information. Releasing the last reference destroys the form: OnDestroy reaches the
+// the form's window into the page's (IEmbeddedControl), says which interface gives error
+// information and hands out its class's type information. Releasing the last reference destroys the form: OnDestroy reaches the
 // page first, then the control frees its own objects.
 
 #include <memory>
@@ -15,6 +15,18 @@
 #include "platform/com/Embedding.h"
 #include "shell/ControlIdentity.h"
 #include "shell/StandardMembers.h"
+
+// The type information of an object's class: how a container finds the class, and from
+// it the default source interface, without the registry.
+inline constexpr IID IID_IProvideClassInfo = MakeGuid("B196B283-BAB4-101A-B69C-00AA00341D07");
+
+class IProvideClassInfo : public IUnknown {
+ public:
+  virtual HRESULT GetClassInfo(ITypeInfo** info) = 0;
+
+ protected:
+  ~IProvideClassInfo() = default;
+};
 
 // What a control library gives the shell about its one class.
 struct TControlClass {
@@ -47,7 +59,8 @@ class TActiveFormControl final : public TComObject,
                                  public IDispatch,
                                  public IConnectionPointContainer,
                                  public IEmbeddedControl,
-                                 public ISupportErrorInfo {
+                                 public ISupportErrorInfo,
+                                 public IProvideClassInfo {
  public:
   // Makes an instance and queries it for iid; no exception leaves.
   static HRESULT Create(const TControlRuntime& runtime, REFIID iid, void** object) noexcept;
@@ -75,6 +88,9 @@ class TActiveFormControl final : public TComObject,
 
   // ISupportErrorInfo
   HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
+
+  // IProvideClassInfo: the coclass.
+  HRESULT GetClassInfo(ITypeInfo** info) override;
 
   TShellForm& Form() { return *form_; }
 

@@ -23,6 +23,7 @@
 #include "platform/registry/RegistryTestSupport.h"
 #include "platform/resources/Resources.h"
 #include "platform/windows/WindowSystem.h"
+#include "shell/ActiveFormControl.h"
 
 namespace {
 
@@ -353,6 +354,12 @@ TEST_P(ControlLibraryTest, CreatedByClsidAndByProgIdAsTheSameClass) {
     ComPtr<ITypeInfo> info;
     ASSERT_EQ(d->GetTypeInfo(0, 0, info.Put()), S_OK);
     EXPECT_EQ(info->GetDescription()->name, std::string("I") + lib_.coclass);
+    ComPtr<IProvideClassInfo> provide;
+    ASSERT_EQ(d->QueryInterface(IID_IProvideClassInfo, provide.PutVoid()), S_OK);
+    ComPtr<ITypeInfo> coclass;
+    ASSERT_EQ(provide->GetClassInfo(coclass.Put()), S_OK);
+    EXPECT_EQ(coclass->GetDescription()->name, lib_.coclass);
+    EXPECT_EQ(coclass->GetDescription()->guid, Guid(lib_.clsid));
   }
 }
 
@@ -593,6 +600,26 @@ TEST_P(ControlLibraryTest, KeyPressReachesThePageAndComesBack) {
   for (WORD f : sink->flagsSeen) EXPECT_EQ(f, DISPATCH_METHOD);
   Disconnect(d.Get(), cookie);
   embedded->Unembed();
+}
+
+TEST_P(ControlLibraryTest, EmbedsIntoThePageWindow) {
+  ComPtr<IDispatch> d = Create();
+  ComPtr<IEmbeddedControl> embedded;
+  ASSERT_EQ(d->QueryInterface(IID_IEmbeddedControl, embedded.PutVoid()), S_OK);
+  EXPECT_EQ(embedded->SetBounds(0, 0, 10, 10), E_UNEXPECTED);
+  EXPECT_EQ(embedded->Unembed(), S_FALSE);
+  HWND page = EmbedInPage(d.Get(), embedded);
+  HWND w = 0;
+  ASSERT_EQ(embedded->GetWindow(&w), S_OK);
+  EXPECT_EQ(sys_->GetParent(w), page);
+  EXPECT_EQ(sys_->GetBounds(w), Rect(10, 10, 310, 210));
+  EXPECT_TRUE(sys_->IsWindowVisible(w));
+  EXPECT_EQ(embedded->Embed(page, 0, 0, 5, 5), E_UNEXPECTED);
+  EXPECT_EQ(embedded->SetBounds(20, 30, 200, 100), S_OK);
+  EXPECT_EQ(sys_->GetBounds(w), Rect(20, 30, 220, 130));
+  EXPECT_EQ(embedded->Unembed(), S_OK);
+  EXPECT_FALSE(sys_->IsWindowVisible(w));
+  EXPECT_NE(sys_->GetParent(w), page);
 }
 
 TEST_P(ControlLibraryTest, SinkWithoutTheEventsInterfaceIsRefused) {

@@ -71,15 +71,16 @@ const TControlRuntime& ControlRuntime(const TControlClass& cls) {
 }
 
 std::vector<TRegistryEntry> ControlRegistryEntries(const TControlIdentity& id,
+                                                   const std::string& description,
                                                    const std::string& libraryPath) {
   const std::string k = ClsidKey(id);
   const std::string progId = id.ProgId();
   const std::string clsid = GuidToString(id.clsid);
   return {
-      {k, "", id.Description()},
+      {k, "", description},
       {k + "\\InprocServer32", "", libraryPath},
       {k + "\\InprocServer32", "ThreadingModel", "Apartment"},
-      {progId, "", id.Description()},
+      {progId, "", description},
       {progId + "\\Clsid", "", clsid},
       {k + "\\ProgID", "", progId},
       {k + "\\Version", "", "1.0"},
@@ -107,7 +108,12 @@ HRESULT ControlRegisterServer(const TControlClass& cls, HMODULE module,
     ComPtr<ITypeLib> lib;
     if (FAILED(LoadTypeLibFromModule(module, lib.Put()))) return E_FAIL;
     if (FAILED(RegisterTypeLib(lib.Get(), libraryPath.c_str(), nullptr))) return E_FAIL;
-    for (const TRegistryEntry& e : ControlRegistryEntries(cls.identity, libraryPath)) {
+    // The description is the class's help string, as the type library gives it.
+    const TypeDescription* coclass = lib->GetDescription()->FindType(cls.identity.clsid);
+    if (coclass == nullptr || coclass->kind != TypeKind::CoClass) return E_FAIL;
+    const std::string description =
+        coclass->helpString.empty() ? cls.identity.Description() : coclass->helpString;
+    for (const TRegistryEntry& e : ControlRegistryEntries(cls.identity, description, libraryPath)) {
       bool ok = e.keyOnly ? com_registry::CreateKey(e.key)
                           : com_registry::WriteString(e.key, e.name, e.data);
       if (!ok) return E_FAIL;

@@ -25,6 +25,7 @@
 const TControlRuntime& ControlRuntime(const TControlClass& cls);
 
 // The keys and values DllRegisterServer writes, in order; keyOnly: the key has no value.
+// description: the coclass's help string in the type library.
 struct TRegistryEntry {
   std::string key;
   std::string name;  // empty: the default value
@@ -32,6 +33,7 @@ struct TRegistryEntry {
   bool keyOnly = false;
 };
 std::vector<TRegistryEntry> ControlRegistryEntries(const TControlIdentity& id,
+                                                   const std::string& description,
                                                    const std::string& libraryPath);
 
 HRESULT ControlGetClassObject(const TControlClass& cls, REFCLSID clsid, REFIID iid,
