@@ -56,11 +56,21 @@ void BM_ButtonStripRepaintWhole(benchmark::State& state) {
   }
   form.Show();
   sys.ProcessMessages();
-  for (auto _ : state) {
+  auto repaintWhole = [&] {
     sys.InvalidateRect(form.Handle());
     for (TWinControl* w : wins) sys.InvalidateRect(w->Handle());
     sys.ProcessMessages();
-  }
+  };
+  // One round on spoiled surfaces first: every window must be painted by it, or the
+  // figure would not be a whole repaint.
+  for (TWinControl* w : wins) sys.Surface(w->Handle()).ScanLine(1)[1] = ColorToPixel(RGB(255, 0, 255));
+  repaintWhole();
+  for (TWinControl* w : wins)
+    if (PixelToColor(sys.Surface(w->Handle()).ScanLine(1)[1]) == RGB(255, 0, 255)) {
+      state.SkipWithError("a window was not repainted");
+      return;
+    }
+  for (auto _ : state) repaintWhole();
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ButtonStripRepaintWhole)->Unit(benchmark::kMicrosecond);

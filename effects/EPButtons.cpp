@@ -507,11 +507,18 @@ void TepFocusButton::WndProc(TMessage& m) {
       // While Space holds the button the mouse buttons do nothing, not even take the capture.
       if (keyPressed_) return;
       if ((m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) && !Focused()) {
-        focusing_ = true;
-        if (HandleAllocated() && TWindowSystem::Running()) WindowSystem().SetFocus(Handle());
-        if (!alive) return;
-        focusing_ = false;
-        if (!Focused()) return;  // the focus did not come here: no press
+        {
+          focusing_ = true;
+          struct Reset {
+            TepFocusButton& b;
+            TAliveGuard& alive;
+            ~Reset() {
+              if (alive) b.focusing_ = false;
+            }
+          } reset{*this, alive};
+          if (HandleAllocated() && TWindowSystem::Running()) WindowSystem().SetFocus(Handle());
+        }
+        if (!alive || !Focused()) return;  // the focus did not come here: no press
       }
       break;
     case CN_COMMAND:

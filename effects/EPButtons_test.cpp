@@ -291,6 +291,92 @@ TEST_F(SpeedTest, AFlatButtonIsFramedOnlyUnderThePointer) {
   EXPECT_EQ(Shown(*b, 0, 0), kWhite);
 }
 
+TEST_F(SpeedTest, TheGlyphFrameFollowsTheLook) {
+  // Frames 1..4: red, green, blue, white, each keyed on its black bottom-left pixel.
+  TBitmap strip(16, 3);
+  const TColor colours[] = {kRed, RGB(0, 255, 0), kBlue, kWhite};
+  for (int f = 0; f < 4; ++f) {
+    strip.Canvas()->Brush->Color = colours[f];
+    strip.Canvas()->FillRect(Rect(f * 4, 0, f * 4 + 4, 3));
+    strip.Canvas()->Pixels(f * 4, 2) = kBlack;
+  }
+  auto* b = Make(form_.get(), 10, 10, 20, 11);
+  b->SetGlyph(strip);
+  b->SetNumGlyphs(4);
+  b->SetMargin(0);
+  b->SetSpacing(0);
+  // Margin 0, no frame: the glyph at (0, 4) up, (1, 5) pressed or down.
+  Away();
+  EXPECT_EQ(Shown(*b, 1, 4), kRed);
+  MoveTo(*b, 10, 5);
+  EXPECT_EQ(Shown(*b, 1, 4), RGB(0, 255, 0));
+  Press(*b, 10, 5);
+  EXPECT_EQ(Shown(*b, 1, 4), kBlue);  // FrameWidth 0: no shift
+  Release(*b, 10, 5);
+  b->SetGroupIndex(1);
+  b->SetDown(true);
+  Away();
+  EXPECT_EQ(Shown(*b, 1, 4), kBlue);  // down: frame 3 also unhovered
+  b->SetFrameWidth(1);
+  EXPECT_EQ(Shown(*b, 2, 5), kBlue);  // with a frame the look moves one pixel
+  b->SetEnabled(false);
+  EXPECT_EQ(b->ButtonState(), bsDisabled);
+  EXPECT_EQ(Shown(*b, 1, 4), kWhite);
+  b->SetEnabled(true);
+  EXPECT_EQ(b->ButtonState(), bsExclusive);
+}
+
+TEST_F(SpeedTest, GradientFacesAloneAndOverTheParent) {
+  form_->SetColor(kBlack);
+  auto* plain = Make(form_.get(), 10, 10, 9, 6);
+  plain->SetColor(kWhite);
+  plain->SetGradColor(RGB(200, 100, 50));
+  plain->SetGradKind(gdLeft);
+  plain->SetGradEffect(true);
+  auto* over = Make(form_.get(), 10, 30, 9, 6);
+  over->SetColor(kWhite);
+  over->SetGradColor(RGB(200, 100, 50));
+  over->SetGradKind(gdLeft);
+  over->SetGradEffect(true);
+  over->SetMiddleTransparent(true);
+  over->SetTransparent(true);
+  over->SetActiveGradColor(RGB(0, 0, 200));
+  Away();
+  // The gradient's own column gets the pure colour; the far one keeps the face. Over the
+  // parent, the coloured face is averaged with the black below.
+  EXPECT_EQ(Shown(*plain, 0, 3), RGB(200, 100, 50));
+  EXPECT_EQ(Shown(*over, 0, 3), RGB(100, 50, 25));
+  EXPECT_EQ(Shown(*over, 8, 3), RGB(127, 127, 127));
+  MoveTo(*over, 4, 3);  // hovered: the active colour
+  EXPECT_EQ(Shown(*over, 0, 3), RGB(0, 0, 100));
+}
+
+TEST_F(SpeedTest, ADisabledButtonKeepsHoverAndAFlatOneResyncs) {
+  auto* b = Make(form_.get(), 10, 10);
+  MoveTo(*b, 5, 5);
+  b->SetEnabled(false);
+  Away();
+  EXPECT_TRUE(b->Hover());  // the leave came while disabled
+  b->SetEnabled(true);
+  EXPECT_TRUE(b->Hover());
+  MoveTo(*b, 5, 5);
+  Away();
+  EXPECT_FALSE(b->Hover());
+
+  auto* f = Make(form_.get(), 60, 10);
+  f->SetFlat(true);
+  MoveTo(*f, 5, 5);
+  f->SetEnabled(false);
+  Away();
+  EXPECT_TRUE(f->Hover());
+  f->SetEnabled(true);  // looks where the pointer really is
+  EXPECT_FALSE(f->Hover());
+  f->SetMargin(-2);
+  EXPECT_EQ(f->Margin(), -1);
+  f->SetNumGlyphs(0);
+  EXPECT_EQ(f->NumGlyphs(), 1);
+}
+
 TEST_F(SpeedTest, SoundsOnEnterAndOnClick) {
   auto* b = Make(form_.get(), 10, 10);
   auto* click = new TepWavePlayer(form_.get());
@@ -359,6 +445,10 @@ TEST_F(FocusTest, Defaults) {
   EXPECT_EQ(b.Margin(), -1);
   EXPECT_EQ(b.OuterColor(), clBtnShadow);
   EXPECT_EQ(b.InnerColor(), clBtnHighlight);
+  b.SetFrameWidth(51);  // past the type's 0..50
+  EXPECT_EQ(b.FrameWidth(), 1);
+  b.SetFrameWidth(50);
+  EXPECT_EQ(b.FrameWidth(), 50);
 }
 
 TEST_F(FocusTest, MouseStateTable) {
@@ -509,6 +599,20 @@ TEST_F(FocusTest, APressWhereTheFocusIsRefusedIsDropped) {
   EXPECT_TRUE(keeper->Focused());
 }
 
+TEST_F(FocusTest, ACommandWhileTheButtonTakesTheFocusIsDropped) {
+  auto* a = Make(20, 20);
+  auto* before = Make(80, 20);
+  before->SetFocus();
+  before->OnExit = [a](TObject*) {
+    EXPECT_TRUE(a->Focusing());
+    a->Perform(CN_COMMAND, 0);
+  };
+  log_.clear();
+  Click(*a, 5, 5);
+  EXPECT_FALSE(a->Focusing());
+  EXPECT_EQ(log_, (Log{"down left", "up left", "click"}));
+}
+
 TEST_F(FocusTest, APressEndsWithoutAClickWhenTheFocusOrTheCaptureGoes) {
   auto* a = Make(20, 20);
   auto* other = Make(80, 20);
@@ -618,11 +722,22 @@ TEST_F(FocusTest, APressMovesTheGlyphOnePixelWhenThereIsAFrame) {
     b->SetFrameWidth(static_cast<TSmType>(frame));
     b->SetGlyph(glyph);
     // Centred with no caption: the glyph's corner at (10 - 2, 6 - 1).
+    b->SetInnerColor(kBlue);
+    b->SetOuterColor(kBlack);
     MoveTo(*b, 15, 2);
+    if (frame) {  // raised: light top and left, dark bottom and right and their corners
+      EXPECT_EQ(Shown(*b, 0, 0), kBlue);
+      EXPECT_EQ(Shown(*b, 19, 0), kBlack);
+      EXPECT_EQ(Shown(*b, 0, 11), kBlack);
+    }
     EXPECT_EQ(Shown(*b, 8, 5), kRed);
     EXPECT_EQ(Shown(*b, 8, 7), kWhite);  // the key shows the face
     EXPECT_EQ(Shown(*b, 12, 6), kWhite);
     Press(*b, 15, 2);
+    if (frame) {  // sunken
+      EXPECT_EQ(Shown(*b, 0, 0), kBlack);
+      EXPECT_EQ(Shown(*b, 19, 11), kBlue);
+    }
     const int d = frame > 0 ? 1 : 0;
     EXPECT_EQ(Shown(*b, 8 + d, 5 + d), kRed);
     EXPECT_EQ(Shown(*b, 11 + d, 7 + d), kRed);
@@ -631,6 +746,87 @@ TEST_F(FocusTest, APressMovesTheGlyphOnePixelWhenThereIsAFrame) {
       EXPECT_EQ(Shown(*b, 8, 5), kWhite);
     }
     Release(*b, 15, 2);
+    delete b;
+  }
+}
+
+// The ink of one colour within a control: its bounding box in control pixels.
+TRect InkBox(const std::function<TColor(int, int)>& at, int w, int h, TColor ink) {
+  TRect box = Rect(w, h, -1, -1);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (at(x, y) == ink) {
+        box.Left = std::min(box.Left, x);
+        box.Top = std::min(box.Top, y);
+        box.Right = std::max(box.Right, x + 1);
+        box.Bottom = std::max(box.Bottom, y + 1);
+      }
+  return box;
+}
+
+TEST_F(FocusTest, GlyphAndCaptionStandWhereTheLayoutPutsThem) {
+  // An 8 x 8 red glyph (key: its black bottom-left pixel) and a black "W" on white, 2 pixels
+  // apart, 5 pixels from the edge the glyph is laid towards.
+  TBitmap glyph(8, 8);
+  glyph.Canvas()->Brush->Color = kRed;
+  glyph.Canvas()->FillRect(Rect(0, 0, 8, 8));
+  glyph.Canvas()->Pixels(0, 7) = kBlack;
+  struct Case {
+    TLayout Layout;
+    TRect Glyph;  // where the red lies
+    // The caption's ink: beyond this edge of the glyph, by the spacing plus at most 2 pixels
+    // of the letter's own side bearing.
+    char Side;
+  };
+  const Case cases[] = {
+      {blGlyphLeft, Rect(5, 16, 13, 24), 'R'},
+      {blGlyphRight, Rect(47, 16, 55, 24), 'L'},
+      {blGlyphTop, Rect(26, 5, 34, 13), 'B'},
+      {blGlyphBottom, Rect(26, 27, 34, 35), 'T'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Layout));
+    auto* b = Make(20, 20, 60, 40);
+    b->SetColor(kWhite);
+    b->Font()->SetColor(kBlack);
+    b->SetFrameWidth(0);
+    b->SetShowFocus(false);
+    b->SetCaption("W");
+    b->SetGlyph(glyph);
+    b->SetSpacing(2);
+    b->SetMargin(5);
+    b->SetLayout(c.Layout);
+    Away();
+    TBitmap shot;
+    sys_->ComposeWindow(b->Handle(), shot);
+    auto at = [&](int x, int y) { return PixelToColor(shot.ScanLine(y)[x]); };
+    EXPECT_EQ(InkBox(at, 60, 40, kRed), c.Glyph);
+    EXPECT_EQ(at(c.Glyph.Left, c.Glyph.Bottom - 1), kWhite);  // the key shows the face
+    TRect ink = InkBox(at, 60, 40, kBlack);
+    ASSERT_LT(ink.Left, ink.Right) << "no caption drawn";
+    switch (c.Side) {
+      case 'R':
+        EXPECT_GE(ink.Left, c.Glyph.Right + 2);
+        EXPECT_LE(ink.Left, c.Glyph.Right + 4);
+        break;
+      case 'L':
+        EXPECT_LE(ink.Right, c.Glyph.Left - 2);
+        EXPECT_GE(ink.Right, c.Glyph.Left - 4);
+        break;
+      case 'B':
+        EXPECT_GE(ink.Top, c.Glyph.Bottom + 2);
+        EXPECT_LE(ink.Top, c.Glyph.Bottom + 6);
+        break;
+      default:
+        EXPECT_LE(ink.Bottom, c.Glyph.Top - 2);
+        EXPECT_GE(ink.Bottom, c.Glyph.Top - 6);
+        break;
+    }
+    // The caption is centred across the other axis.
+    if (c.Side == 'R' || c.Side == 'L')
+      EXPECT_LE(std::abs((ink.Top + ink.Bottom) - 40), 3);
+    else
+      EXPECT_LE(std::abs((ink.Left + ink.Right) - 60), 2);
     delete b;
   }
 }

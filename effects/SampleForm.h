@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "effects/EPButtons.h"
+#include "effects/EPCtrls.h"
+#include "effects/ImageButton.h"
+#include "effects/MediaLib.h"
+#include "effects/StCtrls.h"
 #include "effects/wavctrl.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Panel.h"
@@ -17,6 +21,25 @@ class TEffectsSampleForm : public TForm {
     SetBounds(40, 40, 440, 220);
     SetCaption("effects sample");
     SetColor(RGB(0xE8, 0xE0, 0xD0));
+
+    // The header strip: a wallpaper panel tiled with a 6 x 6 picture.
+    Tile = new TepBitmap(this);
+    TBitmap tile(6, 6);
+    tile.Canvas()->Brush->Color = RGB(0xC8, 0xB8, 0x98);
+    tile.Canvas()->FillRect(Rect(0, 0, 6, 6));
+    tile.Canvas()->Brush->Color = RGB(0xB0, 0x98, 0x70);
+    tile.Canvas()->FillRect(Rect(0, 0, 3, 3));
+    tile.Canvas()->FillRect(Rect(3, 3, 6, 6));
+    TPicture pic;
+    pic.SetBitmap(tile);
+    Tile->SetBitmap(pic);
+    Header = new TepImagePanel(this);
+    Header->SetParent(this);
+    Header->SetBounds(6, 4, 428, 30);
+    Header->SetBevelOuter(bvLowered);
+    Header->SetBevelInner(bvLowered);
+    Header->SetWallpaper(Tile);
+    Header->SetCaption("Effects");
 
     // Speed buttons: a picture step button, a grouped pair (one down, checkerboard), a flat
     // one, a gradient one and a transparent blended one.
@@ -44,6 +67,35 @@ class TEffectsSampleForm : public TForm {
     Blend->SetMiddleTransparent(true);
     Blend->SetColor(RGB(0xFF, 0xFF, 0xFF));
     Blend->SetFrameWidth(1);
+
+    // A picture button with its four pictures, and a progress panel.
+    Picture = new TImageButton(this);
+    Picture->SetParent(this);
+    Picture->SetBounds(340, 40, 32, 32);
+    const TBitmap strip = Strip(32, 32);
+    for (int f = 0; f < 4; ++f) {
+      TBitmap one(32, 32);
+      one.Canvas()->CopyRect(Rect(0, 0, 32, 32), &strip, Rect(f * 32, 0, f * 32 + 32, 32));
+      TPicture p;
+      p.SetBitmap(one);
+      switch (f) {
+        case 0: Picture->SetPictureUp(p); break;
+        case 1: Picture->SetPictureOver(p); break;
+        case 2: Picture->SetPictureDown(p); break;
+        default: Picture->SetPictureDisable(p); break;
+      }
+    }
+    Picture->SetTransparent(true);
+    Picture->OnClick = [this](TObject*) { Log.push_back("picture"); };
+    Progress = new TepStatusProgressPanel(this);
+    Progress->SetParent(this);
+    Progress->SetBounds(8, 90, 300, 20);
+    Progress->SetBarColor(RGB(0x30, 0x60, 0xB0));
+    Progress->SetBarTextColor(RGB(0xFF, 0xFF, 0xFF));
+    Progress->SetPanelColor(RGB(0xFF, 0xFF, 0xFF));
+    Progress->SetShowProgressInfo(true);
+    Progress->SetText("Loading ");
+    Progress->SetProgress(57);
 
     // The bottom panel: three caption buttons and six transparent arrow buttons.
     Bottom = new TPanel(this);
@@ -118,6 +170,10 @@ class TEffectsSampleForm : public TForm {
     return b;
   }
 
+  TepBitmap* Tile = nullptr;
+  TepImagePanel* Header = nullptr;
+  TImageButton* Picture = nullptr;
+  TepStatusProgressPanel* Progress = nullptr;
   TepSpeedButton* Step = nullptr;
   TepSpeedButton* GroupA = nullptr;
   TepSpeedButton* GroupB = nullptr;
