@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/ComServer.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/Variant.h"
 #include "platform/registry/Registry.h"
+#include "platform/windows/WindowSystem.h"
 #include "service/SampleService.h"
 #include "shell/ServiceSettings.h"
 
@@ -98,6 +102,44 @@ TEST_P(PagesTest, RunsClean) {
   const auto log = service_->Log();
   ASSERT_FALSE(log.empty());
   for (const auto& rec : log) EXPECT_EQ(rec.Proxied, proxy) << rec.Target;
+}
+
+// The registered library as a page's script reaches it: by ProgID through the registry, the
+// member by name, the call through Invoke, a failure as an exception with its text.
+TEST_F(PagesTest, CreatedByProgIdAndCalledThroughInvoke) {
+  ASSERT_EQ(registered_.Exit, 0) << registered_.Output;
+  RegCloseDatabase();
+  ::setenv("BADUK_SERVICE_URL", service_->BaseUrl().c_str(), 1);
+  TWindowSystem sys(std::make_unique<TVirtualClock>(), MakeHeadlessDriver());
+  CLSID clsid;
+  ASSERT_EQ(CLSIDFromProgID("mentorview.XUserLecture", &clsid), S_OK);
+  EXPECT_EQ(clsid, MakeGuid("66F710E0-00B1-43A9-B57E-981931768696"));
+  ComPtr<IDispatch> control;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, control.PutVoid()), S_OK);
+  std::u16string name = u"getFile";
+  LPOLESTR names[1] = {name.data()};
+  DISPID id = 0;
+  ASSERT_EQ(control->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+  EXPECT_EQ(id, 16);
+  auto call = [&](const char* file, EXCEPINFO* info) {
+    VARIANT args[2];
+    const TVariant title = TVariant::Cp949("t"), f = TVariant::Cp949(file);
+    VariantInit(&args[0]);
+    VariantInit(&args[1]);
+    VariantCopy(&args[0], &title);
+    VariantCopy(&args[1], &f);
+    DISPPARAMS params{args, nullptr, 2, 0};
+    const HRESULT hr = control->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, info, nullptr);
+    VariantClear(&args[0]);
+    VariantClear(&args[1]);
+    return hr;
+  };
+  EXCEPINFO info{};
+  EXPECT_EQ(call("small9.ctf", &info), S_OK);
+  EXPECT_EQ(call("missing.ctf", &info), DISP_E_EXCEPTION);
+  EXPECT_NE(std::u16string(info.bstrDescription ? info.bstrDescription : u"").find(u"404"), std::u16string::npos);
+  ClearExcepInfo(&info);
+  control.Reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PagesTest, ::testing::ValuesIn(Pages()),
