@@ -637,11 +637,9 @@ void TMainForm::getFile(const VARIANT& fileNameArg, const VARIANT& titleArg) {
   TAliveGuard alive(this);
   giboHttp->Get(url);
   if (!alive) throw std::runtime_error("getFile: the control was released during the download");
-  Lecture.FBuffer = giboHttp->Body;
-
   // The text is read whole before anything shown changes.
   TLectureFields next;
-  next.FBuffer = Lecture.FBuffer;
+  next.FBuffer = giboHttp->Body;
   ParseLectureText(next);
 
   const TTitleCut cut = CutTitle(title);
