@@ -15,6 +15,7 @@
 #include "platform/com/Variant.h"
 #include "platform/registry/Registry.h"
 #include "platform/sound/Sound.h"
+#include "platform/system/Paths.h"
 #include "platform/text/CodePage.h"
 #include "platform/windows/MessageBox.h"
 #include "platform/windows/WindowSystem.h"
@@ -239,6 +240,17 @@ TEST_F(MainFormTest, LoadShowsDiagramOneWithItsCommentAndList) {
   Load("small9.ctf");
   EXPECT_EQ(f.CommentM->DefAttributes().Size(), 9);
   EXPECT_EQ(f.CommentM->Lines().Strings(0), K("흑이 먼저 두어 백을 잡습니다."));
+}
+
+// The commentary goes to the rich edit from memory: no fixed file is made, so nothing waits
+// on one or retries it.
+TEST_F(MainFormTest, CommentaryNeedsNoFile) {
+  const std::string fixed = Platform::MapWindowsPath("c:\\lecture.ctf");
+  std::filesystem::remove(fixed);
+  Load("basic19.ctf");
+  ClickAt(*form_->NextBtn, 30, 10);
+  EXPECT_FALSE(std::filesystem::exists(fixed));
+  EXPECT_NE(form_->CommentM->Lines().Text().find(K("다른 변화")), std::string::npos);
 }
 
 TEST_F(MainFormTest, ListPaddingAndHighlight) {
