@@ -58,10 +58,23 @@ class FormsSdl : public ::testing::Test {
     return out;
   }
 
-  // A left click at a point of the form's window, through the X server.
+  // A left click at a point of the form's window, sent through the X server as pointer
+  // events to the window; the shared pointer is not moved, so display tests running at the
+  // same time do not meet.
   void Click(std::uint64_t xid, int x, int y) {
     ::Window w = static_cast<::Window>(xid);
-    XWarpPointer(display_, 0, w, 0, 0, 0, 0, x, y);
+    XEvent motion{};
+    motion.xmotion.type = MotionNotify;
+    motion.xmotion.display = display_;
+    motion.xmotion.window = w;
+    motion.xmotion.root = DefaultRootWindow(display_);
+    motion.xmotion.time = CurrentTime;
+    motion.xmotion.x = x;
+    motion.xmotion.y = y;
+    motion.xmotion.x_root = form_->Left() + x;
+    motion.xmotion.y_root = form_->Top() + y;
+    motion.xmotion.same_screen = True;
+    XSendEvent(display_, w, True, PointerMotionMask, &motion);
     XSync(display_, False);
     sys_->RunFor(50);
     for (int type : {ButtonPress, ButtonRelease}) {
@@ -93,6 +106,9 @@ class FormsSdl : public ::testing::Test {
 
 TEST_F(FormsSdl, TheTestFormShowsInTheWindowAndTakesClicks) {
   form_ = std::make_unique<TTestForm>(nullptr);
+  // Away from where the other display tests put their windows and the pointer.
+  form_->SetLeft(820);
+  form_->SetTop(640);
   form_->Show();
   sys_->ProcessMessages();
   sys_->Sleep(0);
