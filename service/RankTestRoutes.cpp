@@ -6,7 +6,8 @@
 //           the letter "B" on the first answer point;
 //       any other N: generated. Odd N are four-choice problems whose right choice is
 //       (N mod 4) + 1; even N are sequence problems of (N mod 3) + 1 moves on the points
-//       (3 + k, 4 + N mod 10), k = 0, 1, ..; every problem has TimeCode 0 (60 seconds) except
+//       (3 + k, 4 + N mod 10), k = 0, 1, .., listed White first, and the letter "a" on the
+//       first of them; every problem has TimeCode 0 (60 seconds) except
 //       where N mod 5 is 4, which has TimeCode 1 (120 seconds).
 //       A number outside 1..999, or no number, is answered "00".
 //   /lecture/speed_sl_testA.asp?q_result=F1|..|F7   the result report. The query is split on
@@ -138,7 +139,8 @@ TSampleProblem MakeProblem(int n) {
   p.Question = K("문제 ") + std::to_string(n) + K(": 정해 수순을 입력하세요.");
   const int row = 4 + n % 10;
   p.Setup = {Point(2, 15, row), Point(1, 16, row), Point(97, 3, row)};
-  for (int k = 0; k < n % 3 + 1; ++k) p.Moves.push_back(Move(k % 2 == 0 ? 'B' : 'W', 3 + k, row));
+  // The colours listed start with White: only the points of an answer count.
+  for (int k = 0; k < n % 3 + 1; ++k) p.Moves.push_back(Move(k % 2 == 0 ? 'W' : 'B', 3 + k, row));
   p.Comment = K("해설입니다.");
   return p;
 }
