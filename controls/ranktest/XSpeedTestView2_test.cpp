@@ -149,8 +149,8 @@ class SpeedTestFormTest : public ::testing::Test {
     } else {
       for (std::size_t k = 0; k < s.Moves.size(); ++k) {
         const auto [x, y] = s.Moves[k];
-        // A wrong answer starts one point to the right.
-        form_->BoardClick(form_->BoardView(), mbLeft, {}, right || k > 0 ? x : x + 1, y);
+        // A wrong answer starts one row lower.
+        form_->BoardClick(form_->BoardView(), mbLeft, {}, x, right || k > 0 ? y : y + 1);
       }
       boxes_.Push(IDOK);
       form_->AnswerBtnClick(form_->AnswerBtn);
