@@ -87,8 +87,6 @@ TPage MakePage(TPlan plan, const std::string& user) {
         "function dark(p) { var c = rgb(p); return c[0] + c[1] + c[2] < 200; }\n"
         "function red(p) { var c = rgb(p); return c[0] > 200 && c[1] < 60 && c[2] < 60; }\n"
         "function blue(p) { var c = rgb(p); return c[2] > 200 && c[0] < 80; }\n"
-        "function point(x, y) { return [" << kLeft + 7 + 19 + 12 << " + (x - 1) * 25, " << kTop + 23 + 6 + 12
-     << " + (y - 1) * 25]; }\n"
         "var barX = " << kRight + 104 + 3 << ", barY = " << kTop + 257 + 6 << ";\n"
         "rt.GetProblem('" << user << "', 23500);\n"
         "check(!blue(host.pixel(barX, barY)), 'no countdown before the start');\n"
