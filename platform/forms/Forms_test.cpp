@@ -203,6 +203,15 @@ TEST_F(TestFormFixture, TransparentPictureAndLabelShowThePanelUnderThem) {
   EXPECT_EQ(whiteInCopy, white);
 }
 
+TEST_F(TestFormFixture, RichEditShowsTheKoreanRtfSample) {
+  ASSERT_EQ(f().RichEdit1->Lines().Count(), 1);
+  EXPECT_EQ(f().RichEdit1->Lines()[0], "\xC7\xD1\xB1\xDB text");
+  int red = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 145; ++x) red += Probe(f(), 200 + x, 235 + y) == clRed;
+  EXPECT_GT(red, 20);  // the two Korean characters, in red
+}
+
 TEST_F(TestFormFixture, OwnerDrawnComboBoxDrawsItsItemsAndChoosesFromItsList) {
   // The box shows item 0's swatch (red); clicking opens the list below it.
   EXPECT_EQ(Probe(f(), 140 + 10, 110 + 10), clRed);

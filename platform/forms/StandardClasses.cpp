@@ -9,8 +9,10 @@
 #include "platform/forms/Image.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/PaintBox.h"
+#include "platform/forms/OpenDialog.h"
 #include "platform/forms/Panel.h"
 #include "platform/forms/RadioButton.h"
+#include "platform/forms/RichEdit.h"
 #include "platform/forms/SpinEdit.h"
 #include "platform/forms/Timer.h"
 
@@ -259,6 +261,10 @@ const TClassRegistry& StandardClasses() {
     RegisterControl(r);
     RegisterForms(r);
     RegisterComponents(r);
+    // The rich edit and the file chooser are standard components too; the component-pack
+    // stand-ins (paragraph list, memo, tool button) are added by the libraries that use them.
+    RegisterRichEdit(r);
+    RegisterOpenDialog(r);
     return r;
   }();
   return reg;

@@ -16,6 +16,7 @@
 #include "platform/forms/PaintBox.h"
 #include "platform/forms/Panel.h"
 #include "platform/forms/RadioButton.h"
+#include "platform/forms/RichEdit.h"
 #include "platform/forms/SpinEdit.h"
 #include "platform/forms/Timer.h"
 
@@ -41,6 +42,7 @@ class TTestForm : public TForm {
   TBevel* Bevel1 = nullptr;
   TPaintBox* Box1 = nullptr;
   TTimer* Timer1 = nullptr;
+  TRichEdit* RichEdit1 = nullptr;
 
   std::vector<std::string> Log;
   int TopResizes = 0;
@@ -68,7 +70,13 @@ class TTestForm : public TForm {
     b.Field("Bevel1", Bevel1);
     b.Field("Box1", Box1);
     b.Field("Timer1", Timer1);
-    b.Handler("FormCreate", TNotifyEvent([this](TObject*) { Log.push_back("create"); }));
+    b.Field("RichEdit1", RichEdit1);
+    b.Handler("FormCreate", TNotifyEvent([this](TObject*) {
+      Log.push_back("create");
+      // Korean in red bold from an RTF sample: "\'c7\'d1\'b1\'db" is the code page 949 text.
+      RichEdit1->Lines().LoadFromString(
+          "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}\\cf1\\b \\'c7\\'d1\\'b1\\'db\\b0\\cf0  text\\par}");
+    }));
     b.Handler("FormActivate", TNotifyEvent([this](TObject*) { Log.push_back("activate"); }));
     b.Handler("FormDeactivate", TNotifyEvent([this](TObject*) { Log.push_back("deactivate"); }));
     b.Handler("TopPResize", TNotifyEvent([this](TObject*) {
