@@ -509,8 +509,9 @@ TEST_P(ControlLibraryTest, StoreOnlySettersChangeNoPicture) {
   EXPECT_TRUE(SamePicture(before, after));
   EXPECT_EQ(Get(d.Get(), u"PrintScale").lVal, 2);
   EXPECT_EQ(BstrView(Get(d.Get(), u"HelpFile").bstrVal), u"도움말.hlp");
-  // A property that does show changes the picture, so the comparison can tell.
-  ASSERT_EQ(Put(d.Get(), u"Color", TVariant::UI4(0x0000FF)), S_OK);
+  // A property that does show changes the picture, so the comparison can tell. (Not Color:
+  // a control's own components may cover the whole form.)
+  ASSERT_EQ(Put(d.Get(), u"Visible", TVariant::Bool(false)), S_OK);
   Compose(page, after);
   EXPECT_FALSE(SamePicture(before, after));
   EXPECT_EQ(embedded->Unembed(), S_OK);
