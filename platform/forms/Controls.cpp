@@ -11,12 +11,18 @@ namespace {
 
 bool SystemRuns() { return TWindowSystem::Running(); }
 
-// Saves a canvas's origin and clip for the scope.
+// Saves a canvas's origin and clip for the scope. The canvas belongs to owner: a paint
+// handler may free the control (a page releasing it from its OnPaint), and then there is
+// no canvas left to restore.
 struct TDCSaver {
   TCanvas& c;
   int level;
-  explicit TDCSaver(TCanvas& canvas) : c(canvas), level(canvas.SaveDC()) {}
-  ~TDCSaver() { c.RestoreDC(level); }
+  TAliveGuard owner;
+  TDCSaver(TCanvas& canvas, const TComponent* canvasOwner)
+      : c(canvas), level(canvas.SaveDC()), owner(canvasOwner) {}
+  ~TDCSaver() {
+    if (owner) c.RestoreDC(level);
+  }
   TDCSaver(const TDCSaver&) = delete;
   TDCSaver& operator=(const TDCSaver&) = delete;
 };
@@ -474,7 +480,7 @@ void TGraphicControl::BoundsChanged(bool, bool) { AttachCanvas(); }
 void TGraphicControl::PaintOnParent(const TRect& clip) {
   AttachCanvas();
   if (!canvas_->Surface()) return;
-  TDCSaver save(*canvas_);
+  TDCSaver save(*canvas_, this);
   TRect local = clip;
   local.Offset(-Left(), -Top());
   canvas_->IntersectClipRect(local);
@@ -868,12 +874,13 @@ void TWinControl::RouteMouse(TMessage& m) {
 }
 
 void TWinControl::PaintHandler(const TRect& r) {
+  TAliveGuard alive(this);
   {
-    TDCSaver save(*windowCanvas_);
+    TDCSaver save(*windowCanvas_, this);
     windowCanvas_->IntersectClipRect(r);
     PaintOwn(*windowCanvas_);
   }
-  TAliveGuard alive(this);
+  if (!alive) return;
   std::vector<TControl*> list = graphics_;
   for (TControl* c : list) {
     if (!alive) return;

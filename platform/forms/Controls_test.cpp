@@ -367,3 +367,29 @@ TEST(Controls, ParentColourAndFontReachTheChildrenThatFollowTheirParent) {
   EXPECT_EQ(second.asked, 0);
   for (TControl* c : std::initializer_list<TControl*>{&follower, &own, &first, &second}) c->SetParent(nullptr);
 }
+
+TEST_F(ControlsOnWindows, ControlsFreedInTheirOwnPaintAreNotTouchedAfterwards) {
+  // A page may release a control from its OnPaint: the paint must not restore a canvas that
+  // went with the control (clean under the address sanitizer).
+  auto* form = new TForm(nullptr);
+  form->SetBounds(0, 0, 80, 60);
+  auto* box = new TPaintBox(form);
+  box->SetParent(form);
+  box->SetBounds(5, 5, 20, 20);
+  bool boxPainted = false, formPainted = false;
+  box->OnPaint = [&](TObject*) {
+    boxPainted = true;
+    delete box;
+  };
+  form->Show();
+  sys_->ProcessMessages();
+  EXPECT_TRUE(boxPainted);
+  EXPECT_EQ(form->ControlCount(), 0);
+  form->OnPaint = [&](TObject*) {
+    formPainted = true;
+    delete form;
+  };
+  form->Invalidate();
+  sys_->ProcessMessages();
+  EXPECT_TRUE(formPainted);
+}
