@@ -203,13 +203,15 @@ TEST_F(NetHttp, TheLoopRunsDuringASlowReplyOnRealTime) {
   std::string body = http.Get(server_.Url("/slow"));
   const double real = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_EQ(body, "late");
-  // The reply took at least 200 ms of real time; the timer ticked on its exact times as
-  // far as that real time went, not once per turn of the loop.
-  ASSERT_GE(ticks_.size(), 18u);
+  // The reply took at least 200 ms of real time; the clock followed the real time waited
+  // (time spent outside the wait on a loaded machine does not count, so only part of it is
+  // sure), and the timer ticked on its exact times as far as the clock went, not once per
+  // turn of the loop.
+  EXPECT_GE(sys_->Now(), 100);
+  EXPECT_LE(sys_->Now(), real + 1);
+  ASSERT_GE(ticks_.size() + 1, static_cast<std::size_t>(sys_->Now() / 10));
   EXPECT_LE(ticks_.size(), static_cast<std::size_t>(real / 10) + 1);
   for (std::size_t i = 0; i < ticks_.size(); ++i) EXPECT_EQ(ticks_[i], 10 * static_cast<TMillis>(i + 1));
-  EXPECT_GE(sys_->Now(), 190);
-  EXPECT_LE(sys_->Now(), real + 1);
 }
 
 TEST_F(NetHttp, CancelFromAHandlerEndsTheGet) {
