@@ -2,7 +2,7 @@
 //   today.txt       the day's problem (a capture, a pass reply, two lines sharing a first
 //                   move with different replies, a near-correct line, a line ending on a reply)
 //   second.txt      another problem, to replace the first
-//   nocorrect.txt   a problem without a correct line
+//   nocorrect.txt   a problem without a correct line, one branch starting on a setup stone
 //   broken.txt      a text broken in its second branch
 //   notdaily.txt    an error page served as 200
 //   redirect-file.txt  a redirect to a file: address
@@ -95,7 +95,7 @@ std::string Second() {
 
 std::string NoCorrect() {
   return "1\r\n" + Problem(1214, 0, 0, "정답이 없는 문제", {{1, 3, 3}},
-                           Branches({{"B4,4", 2, "비슷합니다."}, {"B5,5", 0, "틀렸습니다."}}));
+                           Branches({{"B4,4 W5,5", 2, "비슷합니다."}, {"B3,3", 0, "돌 위의 수"}}));
 }
 
 std::string Broken() {

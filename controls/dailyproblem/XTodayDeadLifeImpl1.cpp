@@ -186,6 +186,10 @@ void TXTodayDeadLife::ActiveFormCreate(TObject*) {
     BoardClick(s, b, sh, x, y);
   };
   FState = 0;
+  // A problem text is small: a server that stalls or floods fails the load.
+  giboHTTP->Limits.ConnectTimeoutMs = 10000;
+  giboHTTP->Limits.TotalTimeoutMs = 30000;
+  giboHTTP->Limits.MaxBodyBytes = 1u << 20;
   PanPResize(this);
 }
 
@@ -537,9 +541,6 @@ void TXTodayDeadLife::getFile(const VARIANT& fileNameArg) {
   const std::optional<shell::TProxy> proxy = shell::ReadProxySettings();
   giboHTTP->Proxy = proxy ? proxy->Host : std::string();
   giboHTTP->ProxyPort = proxy ? proxy->Port : 0;
-  giboHTTP->Limits.ConnectTimeoutMs = 10000;
-  giboHTTP->Limits.TotalTimeoutMs = 30000;
-  giboHTTP->Limits.MaxBodyBytes = 1u << 20;
 
   const std::uint64_t serial = ++FLoadSerial;
   TAliveGuard alive(this);
