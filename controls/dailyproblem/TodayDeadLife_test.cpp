@@ -126,6 +126,9 @@ class TodayDeadLifeTest : public ::testing::Test {
     std::vector<THeard> out;
     for (const auto& e : sound_->Events()) {
       if (e.Type != TSoundEvent::Play) continue;
+      // Played from memory without waiting: a new sound cuts the one before.
+      EXPECT_FALSE(e.Sync);
+      EXPECT_FALSE(e.Loop);
       std::string name = "?";
       for (const char* n : {"toc", "hint", "out"}) {
         const auto bytes = LoadResourceBytes(HInstance(), n, "WAVE");
