@@ -31,15 +31,14 @@ struct TBranchText {
 
 std::string Branches(std::initializer_list<TBranchText> list) {
   std::string out = std::to_string(list.size()) + "\r\n";
-  std::size_t i = 0;
   for (const TBranchText& b : list) {
     std::string moves;
     int count = 0;
-    const std::string spec = b.Moves;
+    const std::string line = b.Moves;
     std::size_t at = 0;
-    while (at < spec.size()) {
-      const std::size_t end = std::min(spec.find(' ', at), spec.size());
-      const std::string m = spec.substr(at, end - at);
+    while (at < line.size()) {
+      const std::size_t end = std::min(line.find(' ', at), line.size());
+      const std::string m = line.substr(at, end - at);
       const std::size_t comma = m.find(',');
       const int x = std::stoi(m.substr(1, comma - 1)), y = std::stoi(m.substr(comma + 1));
       moves += m[0] + std::string("[") + Pt(x, y) + "]\r\n";
@@ -47,9 +46,8 @@ std::string Branches(std::initializer_list<TBranchText> list) {
       at = end + 1;
     }
     out += std::to_string(count) + "\r\n" + moves + std::to_string(b.Result) + "\r\n[" + b.Comment + "]";
-    // The last branch's line is left for whatever follows.
+    // Every branch comment ends its line; nothing follows the last problem.
     out += "\r\n";
-    ++i;
   }
   return out;
 }
