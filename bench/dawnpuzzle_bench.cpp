@@ -131,9 +131,14 @@ void BM_LoadCreateFirstPaint(benchmark::State& state) {
     {
       Control c(state);
       if (!c.embedded) return;
+      // Every window of the control painted (the board and buttons sit in child windows)
+      // and the picture composed as the page shows it.
+      env.sys->ProcessMessages();
       env.sys->UpdateWindow(env.page);
       env.sys->UpdateWindow(c.window);
-      benchmark::DoNotOptimize(env.sys->Surface(c.window).ScanLine(0));
+      TBitmap picture;
+      env.sys->ComposeWindow(c.window, picture);
+      benchmark::DoNotOptimize(picture.ScanLine(0));
       state.PauseTiming();
     }
     if (dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD) != nullptr) {
@@ -153,7 +158,23 @@ void BM_ProblemShownFromMemory(benchmark::State& state) {
     return;
   }
   Env().sys->UpdateWindow(c.window);
-  // The retry button, 3 + 23, 331 + 13 in the right column at 355.
+  // The retry button, 3 + 23, 331 + 13 in the right column at 355. First made sure of: a
+  // move is played and the retry takes it away.
+  auto dark = [&](int x, int y) {
+    TBitmap picture;
+    Env().sys->ComposeWindow(c.window, picture);
+    const TPixel p = picture.ScanLine(y)[x];
+    return ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 200;
+  };
+  const int px = 12 + 4 * 26 + 20, py = 15 + 5 * 26 + 20;  // beside the centre of (5,6)
+  c.Click(12 + 4 * 26 + 13, 15 + 5 * 26 + 13);
+  const bool played = dark(px, py);
+  Env().sys->RunFor(600);
+  c.Click(355 + 26, 344);
+  if (!played || dark(px, py)) {
+    state.SkipWithError("the retry button was not reached");
+    return;
+  }
   for (auto _ : state) {
     state.PauseTiming();
     Env().sys->RunFor(600);  // apart from the last click: never a double click
