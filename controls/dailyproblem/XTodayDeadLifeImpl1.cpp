@@ -1,12 +1,142 @@
 #include "controls/dailyproblem/XTodayDeadLifeImpl1.h"
 
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/com/Bstr.h"
+#include "platform/com/Variant.h"
 #include "platform/forms/FormReader.h"
+#include "platform/forms/RichEdit.h"
 #include "platform/resources/Resources.h"
+#include "platform/sound/Sound.h"
+#include "platform/text/CodePage.h"
+#include "platform/windows/WindowSystem.h"
+#include "shell/ServiceSettings.h"
+#include "texts/SetupCodes.h"
+
+using namespace ZudGoBase;
+
+namespace {
+
+constexpr int kLines = 13;
+
+struct TTexts {
+  std::string Levels[6] = {Utf8ToCp949("입문(18급~16급)"), Utf8ToCp949("초급(15급~11급)"),
+                           Utf8ToCp949("중급(10급~5급)"),  Utf8ToCp949("상급(4급~1급)"),
+                           Utf8ToCp949("유단자(1단~4단)"), Utf8ToCp949("전문가(5단이상)")};
+  std::string Kinds[5] = {Utf8ToCp949("흑선"), Utf8ToCp949("흑선백사"), Utf8ToCp949("흑선활"),
+                          Utf8ToCp949("흑선패"), Utf8ToCp949("흑선빅")};
+  std::string Wrong = Utf8ToCp949("오답");
+  std::string Correct = Utf8ToCp949("정답");
+  std::string Near = Utf8ToCp949("유사정답");
+  std::string WrongPoint = Utf8ToCp949("틀린착점입니다.");
+};
+const TTexts& Texts() {
+  static const TTexts t;
+  return t;
+}
+
+const std::string& Verdict(int32_t result) {
+  static const std::string none;
+  switch (result) {
+    case 0: return Texts().Wrong;
+    case 1: return Texts().Correct;
+    case 2: return Texts().Near;
+    default: return none;
+  }
+}
+
+// The classes this form's resource names: the platform's, the memo, the picture buttons and
+// the HTTP component.
+const TClassRegistry& FormClasses() {
+  static const TClassRegistry classes = [] {
+    TClassRegistry r(&ShellClasses());
+    RegisterPlusMemo(r);
+    RegisterImageButton(r);
+    RegisterNMHTTP(r);
+    return r;
+  }();
+  return classes;
+}
+
+void LoadBitmapResource(TBitmap& b, const std::string& name) {
+  b.LoadFromStream(LoadResourceBytes(HInstance(), name, RT_BITMAP));
+}
+
+class TViewAdapter : public ISetupView {
+ public:
+  explicit TViewAdapter(GoPBUnit::TQuilGoPB& v) : v_(v) {}
+  void SetStone(uint8_t Color, int32_t X, int32_t Y, int32_t Number) override { v_.SetStone(Color, X, Y, Number); }
+  void DrawMark(int32_t X, int32_t Y, int32_t Number, bool Toggle) override { v_.DrawMark(X, Y, Number, Toggle); }
+
+ private:
+  GoPBUnit::TQuilGoPB& v_;
+};
+
+// The text of a variant: the address as given.
+std::string VariantText(const VARIANT& v) {
+  VARIANT plain;
+  VariantInit(&plain);
+  if (FAILED(VariantCopyInd(&plain, &v))) throw std::invalid_argument("getFile: the argument cannot be read");
+  if (plain.vt == VT_EMPTY || plain.vt == VT_NULL) {
+    VariantClear(&plain);
+    throw std::invalid_argument("getFile: no address given");
+  }
+  VARIANT text;
+  VariantInit(&text);
+  const HRESULT hr = VariantChangeType(&text, &plain, 0, VT_BSTR);
+  VariantClear(&plain);
+  if (FAILED(hr)) throw std::invalid_argument("getFile: the argument is not a text");
+  std::string out = BstrToCp949(text.bstrVal);
+  VariantClear(&text);
+  return out;
+}
+
+void AddLine(TPlusMemoU& memo, const std::string& text) { memo.Lines().Add(text); }
+
+}  // namespace
 
 TXTodayDeadLife::TXTodayDeadLife(TComponent* AOwner) : TShellForm(AOwner, TShellVariant::Board) {
   TFormBindings b;
+  b.Field("RightP", RightP);
+  b.Field("QNumL", QNumL);
+  b.Field("QLevelL", QLevelL);
+  b.Field("QPatternL", QPatternL);
+  b.Field("QCMMImg", QCMMImg);
+  b.Field("QCMM", QCMM);
+  b.Field("Image2", Image2);
+  b.Field("AnsCM", AnsCM);
+  b.Field("SeqBtn2", SeqBtn2);
+  b.Field("SeqBtn3", SeqBtn3);
+  b.Field("SeqBtn4", SeqBtn4);
+  b.Field("SeqBtn5", SeqBtn5);
+  b.Field("ReTestBtn", ReTestBtn);
+  b.Field("HintBtn", HintBtn);
+  b.Field("AnswerBtn", AnswerBtn);
+  b.Field("TestBtn", TestBtn);
+  b.Field("Panel2", Panel2);
+  b.Field("Panel3", Panel3);
+  b.Field("Panel5", Panel5);
+  b.Field("BottomP", BottomP);
+  b.Field("PanP", PanP);
+  b.Field("MainGoPB", MainGoPB);
+  b.Field("giboHTTP", giboHTTP);
+  using MB = TMouseButton;
+  using SS = TShiftState;
   b.Handler("ActiveFormCreate", TNotifyEvent([this](TObject* s) { ActiveFormCreate(s); }));
-  InitFormFromResource(*this, HInstance(), "TXTODAYDEADLIFE", b, ShellClasses());
+  b.Handler("PanPResize", TNotifyEvent([this](TObject* s) { PanPResize(s); }));
+  b.Handler("HintBtnClick", TNotifyEvent([this](TObject* s) { HintBtnClick(s); }));
+  b.Handler("ReTestBtnClick", TNotifyEvent([this](TObject* s) { ReTestBtnClick(s); }));
+  b.Handler("AnswerBtnMouseDown",
+            TMouseEvent([this](TObject* s, MB m, SS sh, int x, int y) { AnswerBtnMouseDown(s, m, sh, x, y); }));
+  b.Handler("TestBtnMouseDown",
+            TMouseEvent([this](TObject* s, MB m, SS sh, int x, int y) { TestBtnMouseDown(s, m, sh, x, y); }));
+  b.Handler("SeqBtn1MouseDown",
+            TMouseEvent([this](TObject* s, MB m, SS sh, int x, int y) { SeqBtn1MouseDown(s, m, sh, x, y); }));
+  InitFormFromResource(*this, HInstance(), "TXTODAYDEADLIFE", b, FormClasses());
 }
 
 TXTodayDeadLife::~TXTodayDeadLife() {
@@ -15,14 +145,420 @@ TXTodayDeadLife::~TXTodayDeadLife() {
 }
 
 TMemberTable TXTodayDeadLife::OwnMembers() {
-  // None yet: each member joins here with its declaration in dawnpuzzle.idl.
-  return {};
+  return {ShellMember<TXTodayDeadLife>(15, DISPATCH_METHOD, [](TXTodayDeadLife& f, TDispatchCall& c) {
+    // A private copy: a handler dispatched during the download may change the caller's.
+    VARIANT fileName;
+    VariantInit(&fileName);
+    struct Clear {
+      VARIANT& v;
+      ~Clear() { VariantClear(&v); }
+    } clear{fileName};
+    if (FAILED(VariantCopyInd(&fileName, &c.Variant(0)))) throw std::invalid_argument("getFile: the argument cannot be read");
+    f.getFile(fileName);
+  })};
 }
 
+// =======================================================================================
+// Creation and clean-up
+
 void TXTodayDeadLife::ActiveFormCreate(TObject*) {
-  // The form shows nothing of its own yet.
+  FSoundOn = 1;
+  FBoardBitmap = std::make_unique<TBitmap>();
+  FEdgeBitmap = std::make_unique<TBitmap>();
+  FTrialEdgeBitmap = std::make_unique<TBitmap>();
+  LoadBitmapResource(*FBoardBitmap, "baseb");
+  LoadBitmapResource(*FEdgeBitmap, "bedge");
+  LoadBitmapResource(*FTrialEdgeBitmap, "gedge");
+  FPainter = std::make_unique<GoPBUnit::TQuilGoPB>(GoPBUnit::TBoardKind::Dawnpuzzle, MainGoPB, FBoardBitmap.get(),
+                                                    FEdgeBitmap.get(), kLines);
+  FMoveStack = std::make_unique<TStack>();
+  TNumbering numbering;
+  InitNumbering(numbering);
+  auto state = std::make_unique<TGameState>();
+  InitGameState(kLines, *state);
+  FBoard = std::make_unique<TGoBoard>(numbering, *state);
+  FBoard->Stack = FMoveStack.get();
+  FBoard->OnStoneSet = [this](TGoBoard* s, int32_t x, int32_t y, int32_t n, uint8_t c) { BoardStonePlaced(s, x, y, n, c); };
+  FBoard->OnPointChanged = [this](TGoBoard* s, int32_t x, int32_t y, int32_t n, uint8_t c) {
+    BoardPointChanged(s, x, y, n, c);
+  };
+  FPainter->OnBoardMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    BoardClick(s, b, sh, x, y);
+  };
+  FState = 0;
+  // A problem text is small: a server that stalls or floods fails the load.
+  giboHTTP->Limits.ConnectTimeoutMs = 10000;
+  giboHTTP->Limits.TotalTimeoutMs = 30000;
+  giboHTTP->Limits.MaxBodyBytes = 1u << 20;
+  PanPResize(this);
 }
 
 void TXTodayDeadLife::FreeOwnObjects() {
-  // Nothing made at creation yet.
+  // A download still waiting ends with an error once control is back in it.
+  if (giboHTTP) giboHTTP->Cancel();
+  ++FLoadSerial;
+  FPainter.reset();
+  FBoard.reset();
+  FBoardBitmap.reset();
+  FEdgeBitmap.reset();
+  FTrialEdgeBitmap.reset();
+  FMoveStack.reset();
+}
+
+// =======================================================================================
+// Board layout and pictures
+
+void TXTodayDeadLife::PanPResize(TObject*) {
+  if (!FPainter) return;
+  const int W = PanP->Width(), H = PanP->Height(), m = FPainter->CoordMargin();
+  const int c = (W - 5 - m) / kLines, r = (H - 5 - m) / kLines;
+  const int pixels = kLines * std::max(0, std::min(c, r));
+  MainGoPB->SetLeft((W - pixels - m) / 2);
+  MainGoPB->SetTop((H - pixels - m) / 2);
+  if (pixels != FPainter->BoardPixels()) ResizeBoard(pixels);
+}
+
+void TXTodayDeadLife::ResizeBoard(int Pixels) {
+  const int cell = Pixels / kLines;
+  if (cell > 9 && cell < 60) {
+    LoadBitmapResource(FPainter->BlackStone(), "bs26");
+    LoadBitmapResource(FPainter->WhiteStone(), "ws26");
+    LoadBitmapResource(FPainter->BlackMask(), "bm26");
+    LoadBitmapResource(FPainter->WhiteMask(), "wm26");
+  }
+  FPainter->SetBoardPixels(Pixels, kLines);
+}
+
+void TXTodayDeadLife::ClearBoard() {
+  FBoard->Reset(kLines);
+  GoPBUnit::TPointColors empty{};
+  FPainter->SetPosition(empty, kLines);
+}
+
+// =======================================================================================
+// The problem and its branches
+
+const TTodayProblem* TXTodayDeadLife::Problem() const {
+  const auto& p = Daily.FProblems;
+  if (FState == 0 || Daily.FCurrentProblem < 0 || Daily.FCurrentProblem >= static_cast<int>(p.size())) return nullptr;
+  return &p[static_cast<std::size_t>(Daily.FCurrentProblem)];
+}
+
+int TXTodayDeadLife::BranchCount() const {
+  const TTodayProblem* p = Problem();
+  if (!p) return 0;
+  return std::clamp(p->BranchCount, 0, std::min(kMaxBranches, static_cast<int>(p->Branches.size())));
+}
+
+const TMovePoint* TXTodayDeadLife::BranchMove(int j, int k) const {
+  if (j < 1 || j > BranchCount() || k < 1) return nullptr;
+  const TAnswerBranch& b = Problem()->Branches[static_cast<std::size_t>(j - 1)];
+  if (k > b.MoveCount || k > static_cast<int>(b.Moves.size())) return nullptr;
+  return &b.Moves[static_cast<std::size_t>(k - 1)];
+}
+
+void TXTodayDeadLife::PlayEntry(const TMovePoint& m) {
+  if (m.X == 0) {
+    FBoard->Pass();
+    return;
+  }
+  if (FBoard->GetTurn() != m.Color) FBoard->SwapTurn();
+  FBoard->PlayMove(m.X, m.Y);
+}
+
+void TXTodayDeadLife::ShowProblem(int Index) {
+  if (Index < 0 || Index >= static_cast<int>(Daily.FProblems.size())) return;
+  const TTodayProblem& p = Daily.FProblems[static_cast<std::size_t>(Index)];
+  FAlive.fill(0);
+  const int b = std::clamp(p.BranchCount, 0, std::min(kMaxBranches, static_cast<int>(p.Branches.size())));
+  for (int j = 1; j <= b; ++j) FAlive[static_cast<std::size_t>(j)] = 1;
+  FDepth = 0;
+  QNumL->SetCaption("No:" + std::to_string(p.No));
+  QCMM->Lines().Clear();
+  AddLine(*QCMM, p.Comment);
+  if (p.Level >= 0 && p.Level <= 5) QLevelL->SetCaption(Texts().Levels[p.Level]);
+  if (p.Kind >= 0 && p.Kind <= 4) QPatternL->SetCaption(Texts().Kinds[p.Kind]);
+  if (FState == 0) return;
+  TViewAdapter view(*FPainter);
+  ShowSetupGrid(*FBoard, view, p.Grid, kLines, FState == 1 ? TSetupRows::PlainStones : TSetupRows::All);
+}
+
+// =======================================================================================
+// Widgets
+
+void TXTodayDeadLife::SetQuestionVisible(bool Visible) {
+  QNumL->SetVisible(false);
+  QLevelL->SetVisible(Visible);
+  QCMM->SetVisible(Visible);
+  QPatternL->SetVisible(Visible);
+  QCMMImg->SetVisible(Visible);
+  ReTestBtn->SetVisible(Visible);
+  HintBtn->SetEnabled(Visible);
+}
+
+void TXTodayDeadLife::SetAnswerButtons(bool Enabled) {
+  for (TImageButton* b : {SeqBtn2, SeqBtn3, SeqBtn4, SeqBtn5, TestBtn}) b->SetEnabled(Enabled);
+  HintBtn->SetEnabled(!Enabled);
+}
+
+// =======================================================================================
+// Point events and sounds
+
+void TXTodayDeadLife::PlayWave(const char* name) {
+  HRSRC res = FindResource(HInstance(), name, "WAVE");
+  if (!res) throw EResNotFound(name);
+  const auto bytes = ResourceBytes(res);
+  sndPlaySoundA(bytes.data(), bytes.size(), SND_MEMORY | SND_ASYNC);
+}
+
+void TXTodayDeadLife::BoardStonePlaced(TGoBoard*, int32_t X, int32_t Y, int32_t Number, uint8_t Color) {
+  if (FSoundOn == 1) PlayWave("toc");
+  FLastColor = Color;
+  FPainter->SetStone(Color, X, Y, Number);
+}
+
+void TXTodayDeadLife::BoardPointChanged(TGoBoard*, int32_t X, int32_t Y, int32_t Number, uint8_t Color) {
+  FPainter->SetStone(Color, X, Y, Number);
+}
+
+// =======================================================================================
+// Move numbers and the last-move marker
+
+void TXTodayDeadLife::ShowMoveNumbers() {
+  if (FBoard->GetMoveCount() == 0) {
+    TNumbering n;
+    n.Offset = 0;
+    n.Start = 0;
+    n.Show = true;
+    FBoard->SetNumbering(n);
+    return;
+  }
+  FBoard->SetShowNumbers(true);
+  int32_t x = 0, y = 0;
+  uint8_t side = 0;
+  FBoard->GetLastMove(x, y, side);
+  if (x > 0 && FBoard->GetColorAt(x, y) != scEmpty) FPainter->SetStone(FBoard->GetColorAt(x, y), x, y, 0);
+  TNumberBoard numbers{};
+  FBoard->GetNumberBoard(numbers);
+  FPainter->SetNumbers(numbers);
+}
+
+void TXTodayDeadLife::ShowLastMoveMark() {
+  FBoard->SetShowNumbers(false);
+  FPainter->ClearMoveNumbers();
+  int32_t x = 0, y = 0;
+  uint8_t side = 0;
+  FBoard->GetLastMove(x, y, side);
+  // The stone that stands there, as the model has it: after stepping back the last stone
+  // reported may be another colour.
+  if (x > 0 && FBoard->GetColorAt(x, y) != scEmpty) FPainter->SetStone(FBoard->GetColorAt(x, y), x, y, mkLastMove);
+}
+
+// =======================================================================================
+// Play and judging
+
+void TXTodayDeadLife::BoardClick(TObject*, TMouseButton Button, TShiftState, int Col, int Row) {
+  if (!FBoard || !Problem()) return;
+  if (FState == 1) {
+    if (Button != mbLeft || !FBoard->IsLegalAt(Col, Row)) return;
+    FSoundOn = 1;
+    CheckAnswer(Col, Row);
+    return;
+  }
+  if (Button == mbLeft) {
+    FSoundOn = 1;
+    FBoard->PlayMove(Col, Row);
+    if (FBoard->GetMoveCount() == 1) {
+      ShowLastMoveMark();
+      ShowMoveNumbers();
+    }
+  } else {
+    FSoundOn = 0;
+    FBoard->Undo();
+  }
+}
+
+void TXTodayDeadLife::CheckAnswer(int X, int Y) {
+  const int B = BranchCount();
+  FHintShown = 0;
+  const int d = ++FDepth;
+  // The hint marks of this move go; a stone that stands on such a point stays as it is.
+  for (int j = 1; j <= B; ++j) {
+    if (!FAlive[static_cast<std::size_t>(j)]) continue;
+    const TMovePoint* m = BranchMove(j, d);
+    if (!m || m->X == 0 || m->X > kLines || m->Y < 1 || m->Y > kLines) continue;
+    FPainter->SetStone(FBoard->GetColorAt(m->X, m->Y), m->X, m->Y, 0);
+  }
+  FBoard->PlayMove(X, Y);
+  const auto saved = FAlive;
+  for (int j = 1; j <= B; ++j) {
+    auto& alive = FAlive[static_cast<std::size_t>(j)];
+    if (!alive) continue;
+    const TMovePoint* m = BranchMove(j, d);
+    if (!m || m->X != X || m->Y != Y) {
+      alive = 0;
+      continue;
+    }
+    const int count = Problem()->Branches[static_cast<std::size_t>(j - 1)].MoveCount;
+    if (count == d) {
+      EndAttempt(j);
+      return;
+    }
+    if (count == d + 1) {
+      Sleep(1000);
+      if (const TMovePoint* reply = BranchMove(j, d + 1)) PlayEntry(*reply);
+      EndAttempt(j);
+      return;
+    }
+  }
+  FDepth = d + 1;
+  int k = 0;
+  for (int j = B; j >= 1 && k == 0; --j)
+    if (FAlive[static_cast<std::size_t>(j)]) k = j;
+  if (k > 0) {
+    Sleep(1000);
+    const TMovePoint* reply = BranchMove(k, d + 1);
+    if (!reply) return;
+    const TMovePoint r = *reply;
+    PlayEntry(r);
+    // Only the lines that have this reply go on.
+    for (int j = 1; j <= B; ++j) {
+      const TMovePoint* m = BranchMove(j, d + 1);
+      if (!m || m->X != r.X || (r.X != 0 && m->Y != r.Y)) FAlive[static_cast<std::size_t>(j)] = 0;
+    }
+    return;
+  }
+  PlayWave("out");
+  AnsCM->Lines().Clear();
+  AddLine(*AnsCM, Texts().WrongPoint);
+  Sleep(500);
+  FBoard->Undo();
+  FAlive = saved;
+  FDepth = d - 1;
+}
+
+void TXTodayDeadLife::EndAttempt(int j) {
+  const TAnswerBranch& b = Problem()->Branches[static_cast<std::size_t>(j - 1)];
+  const std::string& word = Verdict(b.Result);
+  SetAnswerButtons(true);
+  AnsCM->Lines().Clear();
+  AddLine(*AnsCM, word + "\r\n" + b.Comment);
+  FState = b.Result == 0 ? 3 : 2;
+  FSelectedBranch = j;
+  ShowLastMoveMark();
+  ShowMoveNumbers();
+}
+
+void TXTodayDeadLife::ShowHint() {
+  const int B = BranchCount();
+  std::vector<std::pair<int, int>> drawn;
+  for (int j = 1; j <= B; ++j) {
+    if (!FAlive[static_cast<std::size_t>(j)]) continue;
+    const TMovePoint* m = BranchMove(j, FDepth + 1);
+    if (!m || m->X == 0 || m->X > kLines || m->Y < 1 || m->Y > kLines) continue;
+    // One mark a point: the mark toggles, so a second one would wipe the first.
+    if (std::find(drawn.begin(), drawn.end(), std::pair<int, int>(m->X, m->Y)) != drawn.end()) continue;
+    drawn.emplace_back(m->X, m->Y);
+    FPainter->DrawMark(m->X, m->Y, 690, true);
+  }
+}
+
+// =======================================================================================
+// The buttons
+
+void TXTodayDeadLife::HintBtnClick(TObject*) {
+  if (!Problem() || FState == 2 || FState == 3 || FHintShown == 1) return;
+  PlayWave("hint");
+  FHintShown = 1;
+  ShowHint();
+}
+
+void TXTodayDeadLife::AnswerBtnMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+  if (!Problem()) return;
+  SetAnswerButtons(true);
+  ClearBoard();
+  ShowProblem(Daily.FCurrentProblem);
+  FState = 1;
+  const int B = BranchCount();
+  for (int j = 1; j <= B; ++j) {
+    const TAnswerBranch& b = Problem()->Branches[static_cast<std::size_t>(j - 1)];
+    if (b.Result != 1) continue;
+    for (int k = 1; const TMovePoint* m = BranchMove(j, k); ++k) PlayEntry(*m);
+    AnsCM->Lines().Clear();
+    AddLine(*AnsCM, b.Comment);
+    FSelectedBranch = j;
+    break;
+  }
+  FState = 2;
+  ShowLastMoveMark();
+  ShowMoveNumbers();
+}
+
+void TXTodayDeadLife::TestBtnMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+  if (!Problem()) return;
+  ClearBoard();
+  ShowProblem(Daily.FCurrentProblem);
+  // With no branch chosen (the answer found none) the problem alone is shown.
+  for (int k = 1; const TMovePoint* m = BranchMove(FSelectedBranch, k); ++k) PlayEntry(*m);
+  ShowLastMoveMark();
+  ShowMoveNumbers();
+}
+
+void TXTodayDeadLife::ResetAttempt() {
+  AnsCM->Lines().Clear();
+  ShowLastMoveMark();
+  SetAnswerButtons(false);
+  ClearBoard();
+  FHintShown = 0;
+}
+
+void TXTodayDeadLife::ReTestBtnClick(TObject*) {
+  if (!Problem()) return;
+  ResetAttempt();
+  ShowProblem(Daily.FCurrentProblem);
+  FState = 1;
+}
+
+void TXTodayDeadLife::SeqBtn1MouseDown(TObject* Sender, TMouseButton, TShiftState, int, int) {
+  auto* c = dynamic_cast<TComponent*>(Sender);
+  if (!c || !Problem()) return;
+  switch (c->Tag) {
+    case 2: for (int i = 0; i < 3; ++i) FBoard->Undo(); break;
+    case 3: FBoard->Undo(); break;
+    case 4: FBoard->Redo(); break;
+    case 5: for (int i = 0; i < 3; ++i) FBoard->Redo(); break;
+    default: break;
+  }
+}
+
+// =======================================================================================
+// Loading
+
+void TXTodayDeadLife::getFile(const VARIANT& fileNameArg) {
+  const std::string url = VariantText(fileNameArg);
+  // Nothing but a plain http or https address goes out.
+  shell::CheckWebAddress(url);
+  const std::optional<shell::TProxy> proxy = shell::ReadProxySettings();
+  giboHTTP->Proxy = proxy ? proxy->Host : std::string();
+  giboHTTP->ProxyPort = proxy ? proxy->Port : 0;
+
+  const std::uint64_t serial = ++FLoadSerial;
+  TAliveGuard alive(this);
+  giboHTTP->Get(url);
+  if (!alive || !FBoard) throw std::runtime_error("getFile: the control was released during the download");
+  if (serial != FLoadSerial) throw std::runtime_error("getFile: a later load replaced this one");
+
+  // The text is read whole before anything shown changes.
+  TDailyFields next;
+  next.FData = giboHTTP->Body;
+  ParseDailyText(next);
+
+  ResetAttempt();
+  FState = 1;
+  SetQuestionVisible(true);
+  Daily = std::move(next);
+  Daily.FCurrentProblem = 0;
+  FSelectedBranch = 0;
+  ShowProblem(0);
+  PanPResize(this);
 }
