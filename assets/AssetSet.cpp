@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "assets/Artwork.h"
+#include "assets/ButtonArt.h"
 #include "assets/Waves.h"
 
 namespace assets {
@@ -24,6 +25,12 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> MakeAssets() {
   files.emplace_back("toc.wav", TocWave());
   files.emplace_back("hint.wav", HintWave());
   files.emplace_back("out.wav", OutWave());
+  for (int n = 1; n <= 6; ++n) files.emplace_back("arrow" + std::to_string(n) + ".bmp", EncodeBmp24(ArrowGlyph(n)));
+  files.emplace_back("stepprev.bmp", EncodeBmp24(StepStrip(false)));
+  files.emplace_back("stepnext.bmp", EncodeBmp24(StepStrip(true)));
+  files.emplace_back("lecttop.bmp", EncodeBmp24(LecturePanelTop()));
+  files.emplace_back("lectmark.bmp", EncodeBmp24(LectureCountMarker()));
+  files.emplace_back("lectlist.bmp", EncodeBmp24(LectureListFrame()));
   return files;
 }
 

@@ -14,7 +14,9 @@ namespace assets {
 inline constexpr int kStoneSizes[] = {21, 22, 25, 26, 31, 45};
 
 // Every file: "baseb.bmp", "bedge.bmp", "gedge.bmp", "bs21.bmp", "ws21.bmp", "bm21.bmp",
-// "wm21.bmp", ... for each size, "toc.wav", "hint.wav", "out.wav".
+// "wm21.bmp", ... for each size, "toc.wav", "hint.wav", "out.wav", the arrow glyphs
+// "arrow1.bmp" .. "arrow6.bmp", the step-button strips "stepprev.bmp" and "stepnext.bmp", and
+// the lecture viewer's panel pictures "lecttop.bmp", "lectmark.bmp", "lectlist.bmp".
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> MakeAssets();
 
 // Writes every file of MakeAssets into the folder (created when missing). A file whose bytes

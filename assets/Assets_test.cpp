@@ -87,6 +87,36 @@ TEST(Assets, PictureSizesAndDepths) {
   }
 }
 
+// The button glyphs and panel pictures: the sizes the forms place them in, and for glyphs a
+// key colour in the bottom-left corner (the buttons' transparent colour) with some ink.
+TEST(Assets, ButtonPicturesSizesAndKey) {
+  struct Case {
+    const char* name;
+    int width, height;
+    bool glyph;
+  };
+  const Case cases[] = {{"ARROW1", 22, 21, true},    {"ARROW2", 22, 21, true},   {"ARROW3", 22, 21, true},
+                        {"ARROW4", 22, 21, true},    {"ARROW5", 22, 21, true},   {"ARROW6", 22, 21, true},
+                        {"STEPPREV", 292, 21, true}, {"STEPNEXT", 292, 21, true}, {"LECTTOP", 180, 267, false},
+                        {"LECTMARK", 9, 11, false},  {"LECTLIST", 180, 132, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bmp b = Embedded(c.name);
+    EXPECT_EQ(b.width, c.width);
+    EXPECT_EQ(b.height, c.height);
+    EXPECT_EQ(b.bits, 24);
+    if (!c.glyph) continue;
+    EXPECT_EQ(b.at(0, b.height - 1), 0xFF00FFu);
+    int ink = 0;
+    for (std::uint32_t p : b.rgb) ink += p != 0xFF00FFu;
+    EXPECT_GT(ink, 20);
+  }
+  // Back and forward arrows are mirror images of each other.
+  Bmp back = Embedded("ARROW3"), forward = Embedded("ARROW4");
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 22; ++x) ASSERT_EQ(back.at(x, y), forward.at(21 - x, y)) << x << "," << y;
+}
+
 // Drawn as the board view draws it: mask with SRCAND, then stone with SRCPAINT. Around the
 // disc the board must come through unchanged, and inside it only the stone may show.
 TEST(Assets, MaskAndStoneAgree) {

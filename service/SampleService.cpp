@@ -63,12 +63,23 @@ struct TSampleService::Impl {
     } else {
       std::string name;
       if (path.rfind(kLecturePrefix, 0) == 0) name = path.substr(std::string(kLecturePrefix).size());
-      rec.Status = Serve(name, res);
+      const std::size_t q = req.target.find('?');
+      rec.Status = Serve(name, q == std::string::npos ? std::string() : req.target.substr(q + 1), res);
     }
     Record(std::move(rec));
   }
 
-  int Serve(const std::string& name, httplib::Response& res) {
+  // The gap between the pieces of a slow reply: "pause=MS" in the query (0..2000), else 50.
+  static int SlowPause(const std::string& query) {
+    const std::size_t at = query.find("pause=");
+    if (at == std::string::npos || (at > 0 && query[at - 1] != '&')) return 50;
+    int ms = 0;
+    for (std::size_t i = at + 6; i < query.size() && query[i] >= '0' && query[i] <= '9' && ms <= 2000; ++i)
+      ms = ms * 10 + (query[i] - '0');
+    return std::min(ms, 2000);
+  }
+
+  int Serve(const std::string& name, const std::string& query, httplib::Response& res) {
     if (name == "fault-500.ctf") {
       res.status = 500;
       res.set_content(ErrorPage(500, "the service failed"), "text/html");
@@ -89,15 +100,16 @@ struct TSampleService::Impl {
       const bool stall = name == "fault-stalled.ctf";
       auto text = std::make_shared<std::string>(MakeLecture(2, 30, 19));
       auto piece = std::make_shared<int>(0);
+      const int pause = SlowPause(query);
       res.set_content_provider(
           text->size(), kTextType,
-          [this, text, piece, stall](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          [this, text, piece, stall, pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
             const std::size_t size = text->size() / 10 + 1;
             if (*piece > 0) {
               std::unique_lock<std::mutex> lock(mutex);
-              // A stalled reply waits for the stop; a slow one 50 ms a piece.
+              // A stalled reply waits for the stop; a slow one its pause a piece.
               if (stall) stopped.wait(lock, [this] { return stopping; });
-              else stopped.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping; });
+              else stopped.wait_for(lock, std::chrono::milliseconds(pause), [this] { return stopping; });
               if (stopping) return false;
             }
             ++*piece;

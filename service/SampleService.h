@@ -4,7 +4,8 @@
 // /userlt/<name> and, for tests, faults on request by file name:
 //   missing names        404 with an HTML error page
 //   fault-cutoff.ctf     the reply announces more bytes than it sends, then the connection closes
-//   fault-slow.ctf       a good lecture sent in 10 pieces, 50 ms apart
+//   fault-slow.ctf       a good lecture sent in 10 pieces, 50 ms apart ("?pause=MS" in the
+//                        query sets the gap, up to 2000 ms)
 //   fault-stalled.ctf    the headers and a first piece, then nothing until the client goes
 //                        or the service stops
 //   fault-500.ctf        status 500 with an error page

@@ -128,6 +128,12 @@ TEST_F(SampleServiceTest, FaultsOnRequest) {
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(ReadLecture(r->body).Teaches.size(), 2u);
   EXPECT_GE(took, std::chrono::milliseconds(400));
+  // A pause in the query sets the gap between the pieces.
+  const auto t1 = std::chrono::steady_clock::now();
+  r = c.Get("/userlt/fault-slow.ctf?pause=150");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_GE(std::chrono::steady_clock::now() - t1, std::chrono::milliseconds(9 * 150));
 
   // Stalled: the client's own time-out ends the wait.
   httplib::Client s("127.0.0.1", service_.Port());
