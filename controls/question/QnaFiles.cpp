@@ -80,6 +80,10 @@ std::vector<std::string> ReadNgfLines(const std::string& path) {
   if (!in) throw ENgfError(path + ": cannot be opened");
   const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw ENgfError(path + ": read error");
+  return SplitNgfLines(data);
+}
+
+std::vector<std::string> SplitNgfLines(const std::string& data) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < data.size()) {

@@ -40,6 +40,8 @@ struct TNgfRecord {
 
 // The lines of a file (each cut to 255 characters); raises ENgfError when it cannot be read.
 std::vector<std::string> ReadNgfLines(const std::string& path);
+// The lines of a file's bytes.
+std::vector<std::string> SplitNgfLines(const std::string& data);
 // The two layouts; name is used in error texts.
 TNgfRecord ParseClientRecord(const std::vector<std::string>& lines, const std::string& name);
 TNgfRecord ParseGameRecord(const std::vector<std::string>& lines, const std::string& name);
