@@ -14,6 +14,7 @@
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ComServer.h"
+#include "platform/com/Embedding.h"
 #include "platform/registry/RegistryTestSupport.h"
 #include "platform/text/CodePage.h"
 #include "platform/windows/MessageBox.h"
@@ -142,6 +143,38 @@ TEST_F(AskgridMembersTest, ValuesAreTakenAsText) {
     ASSERT_EQ(Put(name, TVariant()), S_OK);
     EXPECT_EQ(Text(name), value);
   }
+}
+
+TEST_F(AskgridMembersTest, OnlyBGlvlRefreshesTheLabels) {
+  TWindowParams wp;
+  wp.Bounds = Rect(0, 0, 460, 580);
+  wp.Visible = true;
+  HWND page = sys_->CreateWindow(wp);
+  ComPtr<IEmbeddedControl> embedded;
+  ASSERT_EQ(d_->QueryInterface(IID_IEmbeddedControl, embedded.PutVoid()), S_OK);
+  ASSERT_EQ(embedded->Embed(page, 0, 0, 436, 556), S_OK);
+  auto shot = [&] {
+    sys_->ProcessMessages();
+    TBitmap b;
+    sys_->ComposeWindow(page, b);
+    return b;
+  };
+  auto same = [](TBitmap& a, TBitmap& b) {
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (a.ScanLine(y)[x] != b.ScanLine(y)[x]) return false;
+    return true;
+  };
+  TBitmap empty = shot();
+  ASSERT_EQ(Put(u"WNick", "white"), S_OK);
+  ASSERT_EQ(Put(u"WGlvl", "3d"), S_OK);
+  ASSERT_EQ(Put(u"BNick", "black"), S_OK);
+  TBitmap stored = shot();
+  EXPECT_TRUE(same(empty, stored)) << "a name put other than BGlvl changed the picture";
+  ASSERT_EQ(Put(u"BGlvl", "1k"), S_OK);
+  TBitmap shown = shot();
+  EXPECT_FALSE(same(empty, shown)) << "BGlvl did not show the names";
+  embedded->Unembed();
 }
 
 TEST_F(AskgridMembersTest, ReplyPageThroughInvoke) {
