@@ -29,7 +29,7 @@ std::string ReadAll(const std::filesystem::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class AskgridMembersTest : public RegistryTest {
+class QuestionMembersTest : public RegistryTest {
  protected:
   void SetUp() override {
     RegistryTest::SetUp();
@@ -98,7 +98,7 @@ class AskgridMembersTest : public RegistryTest {
   ComPtr<IDispatch> d_;
 };
 
-TEST_F(AskgridMembersTest, MembersHaveTheirDispids) {
+TEST_F(QuestionMembersTest, MembersHaveTheirDispids) {
   const std::pair<const char16_t*, DISPID> table[] = {
       {u"webpage", 15}, {u"seqstr", 16}, {u"nonseqstr", 17}, {u"seq", 18},   {u"nonseq", 19},
       {u"mark", 20},    {u"markstr", 21}, {u"WNick", 22},    {u"SaveSgf", 23}, {u"WGlvl", 24},
@@ -106,7 +106,7 @@ TEST_F(AskgridMembersTest, MembersHaveTheirDispids) {
   for (const auto& [name, id] : table) EXPECT_EQ(Id(name), id);
 }
 
-TEST_F(AskgridMembersTest, LoadAndReadBackThroughInvoke) {
+TEST_F(QuestionMembersTest, LoadAndReadBackThroughInvoke) {
   EXPECT_EQ(Text(u"seqstr"), ";");
   EXPECT_EQ(Text(u"nonseqstr"), ";");
   EXPECT_EQ(Text(u"markstr"), ";");
@@ -131,7 +131,7 @@ TEST_F(AskgridMembersTest, LoadAndReadBackThroughInvoke) {
   EXPECT_EQ(Text(u"markstr"), "050[aa]690[cc];");
 }
 
-TEST_F(AskgridMembersTest, ValuesAreTakenAsText) {
+TEST_F(QuestionMembersTest, ValuesAreTakenAsText) {
   EXPECT_EQ(Put(u"seq", TVariant::I4(5)), S_OK);
   EXPECT_EQ(Text(u"seq"), "5");
   // Names: an empty value leaves the name as it was.
@@ -145,7 +145,7 @@ TEST_F(AskgridMembersTest, ValuesAreTakenAsText) {
   }
 }
 
-TEST_F(AskgridMembersTest, OnlyBGlvlRefreshesTheLabels) {
+TEST_F(QuestionMembersTest, OnlyBGlvlRefreshesTheLabels) {
   TWindowParams wp;
   wp.Bounds = Rect(0, 0, 460, 580);
   wp.Visible = true;
@@ -177,7 +177,7 @@ TEST_F(AskgridMembersTest, OnlyBGlvlRefreshesTheLabels) {
   embedded->Unembed();
 }
 
-TEST_F(AskgridMembersTest, ReplyPageThroughInvoke) {
+TEST_F(QuestionMembersTest, ReplyPageThroughInvoke) {
   ASSERT_EQ(Put(u"nonseq", "W[aa]B[ab];"), S_OK);
   ASSERT_EQ(Put(u"seq", "B[ba]W[pd];"), S_OK);
   ASSERT_EQ(Put(u"webpage", "reply"), S_OK);
@@ -185,7 +185,7 @@ TEST_F(AskgridMembersTest, ReplyPageThroughInvoke) {
   EXPECT_EQ(Text(u"seqstr"), ";");
 }
 
-TEST_F(AskgridMembersTest, BadMarkTextIsAnErrorAndChangesNothing) {
+TEST_F(QuestionMembersTest, BadMarkTextIsAnErrorAndChangesNothing) {
   ASSERT_EQ(Put(u"seq", "B[pd];"), S_OK);
   ASSERT_EQ(Put(u"mark", "690[aa]+90[bb];"), S_OK);
   EXCEPINFO info{};
@@ -196,7 +196,7 @@ TEST_F(AskgridMembersTest, BadMarkTextIsAnErrorAndChangesNothing) {
   EXPECT_EQ(Text(u"mark"), "690[aa]+90[bb];");
 }
 
-TEST_F(AskgridMembersTest, SaveSgfWritesTheMovesAndTellsTheUser) {
+TEST_F(QuestionMembersTest, SaveSgfWritesTheMovesAndTellsTheUser) {
   // Moves taken back are still written; no moves give an empty middle line.
   boxes_.Push(IDOK);
   ASSERT_EQ(Call(u"SaveSgf"), S_OK);
@@ -215,7 +215,7 @@ TEST_F(AskgridMembersTest, SaveSgfWritesTheMovesAndTellsTheUser) {
   EXPECT_EQ(files, 1);
 }
 
-TEST_F(AskgridMembersTest, UnwritableFolderIsAnErrorWithoutABox) {
+TEST_F(QuestionMembersTest, UnwritableFolderIsAnErrorWithoutABox) {
   ::setenv("BADUK_DRIVE_C", (drive_ / "missing" / "deeper").c_str(), 1);
   EXCEPINFO info{};
   EXPECT_EQ(Call(u"SaveSgf", &info), DISP_E_EXCEPTION);
