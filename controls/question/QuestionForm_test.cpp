@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/question/XQNABoradImpl1.h"
 #include "platform/registry/Registry.h"
@@ -211,6 +212,39 @@ TEST_F(QuestionFormTest, LoadedQuestionShowsStonesMarksAndLabels) {
   for (int d = -6; d <= 6; ++d) marked += PointPixel(b, 10, 10, d, 3) != PointPixel(b, 12, 12, d, 3);
   EXPECT_GT(marked, 0);
   SavePicture("loaded_question.png");
+}
+
+TEST_F(QuestionFormTest, LabelsAndThePressedToolInPixels) {
+  // White name text appears in the strip only once the names are set.
+  auto whiteIn = [&](TBitmap& b, TControl& c) {
+    const TPoint p = c.ClientToScreen({0, 0});
+    const TPoint o = form_->ClientToScreen({0, 0});
+    int n = 0;
+    for (int y = 0; y < c.Height(); ++y)
+      for (int x = 0; x < c.Width(); ++x) n += PixelToColor(b.ScanLine(p.Y - o.Y + y)[p.X - o.X + x]) == clWhite;
+    return n;
+  };
+  TBitmap before = Shot();
+  EXPECT_EQ(whiteIn(before, *form_->WPlayer), 0);
+  form_->SetNames(K("흰돌"), K("3단"), K("검은돌"), K("1급"));
+  TBitmap after = Shot();
+  EXPECT_GT(whiteIn(after, *form_->WPlayer), 10);
+  EXPECT_GT(whiteIn(after, *form_->BPlayer), 10);
+  EXPECT_EQ(form_->WPlayer->Caption(), K("흰돌 3단"));
+  // The pressed tool looks different from itself raised: BWBtn before and after BBtn is chosen.
+  auto region = [&](TBitmap& b, TControl& c) {
+    const TPoint p = c.ClientToScreen({0, 0});
+    const TPoint o = form_->ClientToScreen({0, 0});
+    std::vector<TPixel> px;
+    for (int y = 0; y < c.Height(); ++y)
+      for (int x = 0; x < c.Width(); ++x) px.push_back(b.ScanLine(p.Y - o.Y + y)[p.X - o.X + x]);
+    return px;
+  };
+  const auto pressed = region(after, *form_->BWBtn);
+  Tool(form_->BBtn);
+  EXPECT_FALSE(form_->BWBtn->Pressed());
+  TBitmap later = Shot();
+  EXPECT_NE(region(later, *form_->BWBtn), pressed);
 }
 
 TEST_F(QuestionFormTest, ReplyPagePicture) {
