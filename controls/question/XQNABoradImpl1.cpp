@@ -1,12 +1,143 @@
 #include "controls/question/XQNABoradImpl1.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "effects/VCLBase.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/Variant.h"
 #include "platform/forms/FormReader.h"
 #include "platform/resources/Resources.h"
+#include "platform/sound/Sound.h"
+#include "platform/text/CodePage.h"
+#include "platform/windows/MessageBox.h"
+
+using namespace ZudGoBase;
+using Qna::GridIndex;
+
+namespace {
+
+struct TTexts {
+  std::string Notice = Utf8ToCp949("알림");
+  std::string Saved = Utf8ToCp949("기보가 저장되었습니다.");
+  std::string AutoOff = Utf8ToCp949("자동보기");
+  std::string AutoOn = Utf8ToCp949("보기멈춤");
+  std::string NumbersShown = Utf8ToCp949("수순지움");
+  std::string NumbersHidden = Utf8ToCp949("수순표시");
+  std::string Trying = Utf8ToCp949("놓아보기");
+  std::string EndTrial = Utf8ToCp949("검토마침");
+};
+const TTexts& Texts() {
+  static const TTexts t;
+  return t;
+}
+
+constexpr TColor kPanelColor = static_cast<TColor>(12170151);
+constexpr TColor kTrialColor = static_cast<TColor>(8421440);
+
+const TClassRegistry& FormClasses() {
+  static const TClassRegistry classes = [] {
+    TClassRegistry r(&ShellClasses());
+    RegisterVCLBase(r);
+    RegisterEPButtons(r);
+    RegisterEPCtrls(r);
+    RegisterMediaLib(r);
+    RegisterSpeedButton(r);
+    RegisterOpenDialog(r);
+    return r;
+  }();
+  return classes;
+}
+
+void LoadBitmapResource(TBitmap& b, const std::string& name) {
+  b.LoadFromStream(LoadResourceBytes(HInstance(), name, RT_BITMAP));
+}
+
+// The text of a put: empty and null give "", anything else as the platform converts it.
+std::string PutText(TDispatchCall& c) {
+  VARIANT plain;
+  VariantInit(&plain);
+  if (FAILED(VariantCopyInd(&plain, &c.Variant(0)))) throw std::invalid_argument("the value cannot be read");
+  std::string out;
+  if (plain.vt != VT_EMPTY && plain.vt != VT_NULL) {
+    VARIANT text;
+    VariantInit(&text);
+    const HRESULT hr = VariantChangeType(&text, &plain, 0, VT_BSTR);
+    VariantClear(&plain);
+    if (FAILED(hr)) throw std::invalid_argument("the value is not a text");
+    out = BstrToCp949(text.bstrVal);
+    VariantClear(&text);
+  }
+  VariantClear(&plain);
+  return out;
+}
+
+using F = TXQNABorad;
+using C = TDispatchCall;
+
+TDispatcherCore::Binding Get(DISPID id, void (*fn)(F&, C&)) { return ShellMember<F>(id, DISPATCH_PROPERTYGET, fn); }
+TDispatcherCore::Binding Put(DISPID id, void (*fn)(F&, C&)) { return ShellMember<F>(id, DISPATCH_PROPERTYPUT, fn); }
+void ReturnEmpty(F&, C& c) { c.Return(TVariant().Detach()); }
+
+}  // namespace
+
+// The view as the record draws through it.
+class TXQNABorad::TView : public Qna::IQnaView {
+ public:
+  explicit TView(GoPBUnit::TQuilGoPB& v) : v_(v) {}
+  void SetStone(uint8_t Color, int32_t X, int32_t Y, int32_t Number) override { v_.SetStone(Color, X, Y, Number); }
+  void DrawMark(int32_t X, int32_t Y, int32_t Number, bool Toggle) override { v_.DrawMark(X, Y, Number, Toggle); }
+  void ClearPosition() override {
+    GoPBUnit::TPointColors empty{};
+    v_.SetPosition(empty);
+  }
+
+ private:
+  GoPBUnit::TQuilGoPB& v_;
+};
 
 TXQNABorad::TXQNABorad(TComponent* AOwner) : TShellForm(AOwner, TShellVariant::Board) {
   TFormBindings b;
+  b.Field("FunctionP", FunctionP);
+  b.Field("epImagePanel1", epImagePanel1);
+  b.Field("WPlayer", WPlayer);
+  b.Field("Image1", Image1);
+  b.Field("BPlayer", BPlayer);
+  b.Field("epBitmap1", epBitmap1);
+  b.Field("OpenBtn", OpenBtn);
+  b.Field("NewBtn", NewBtn);
+  b.Field("BWBtn", BWBtn);
+  b.Field("BBtn", BBtn);
+  b.Field("WBtn", WBtn);
+  b.Field("EraserBtn", EraserBtn);
+  b.Field("ChBtn", ChBtn);
+  b.Field("TriBtn", TriBtn);
+  b.Field("XBtn", XBtn);
+  b.Field("CirBtn", CirBtn);
+  b.Field("SquBtn", SquBtn);
+  b.Field("KorBtn", KorBtn);
+  b.Field("Bevel1", Bevel1);
+  b.Field("KoreanCB", KoreanCB);
+  b.Field("PanP", PanP);
+  b.Field("MainGoPB", MainGoPB);
+  b.Field("BottomP", BottomP);
+  b.Field("secondSE", secondSE);
+  b.Field("AutoBtn", AutoBtn);
+  b.Field("NumBtn", NumBtn);
+  b.Field("TestBtn", TestBtn);
+  b.Field("openD", openD);
+  b.Field("Timer", Timer);
   b.Handler("ActiveFormCreate", TNotifyEvent([this](TObject* s) { ActiveFormCreate(s); }));
-  InitFormFromResource(*this, HInstance(), "TXQNABORAD", b, ShellClasses());
+  b.Handler("AutoBtnClick", TNotifyEvent([this](TObject* s) { AutoBtnClick(s); }));
+  b.Handler("TimerTimer", TNotifyEvent([this](TObject* s) { TimerTimer(s); }));
+  b.Handler("NewBtnClick", TNotifyEvent([this](TObject* s) { NewBtnClick(s); }));
+  b.Handler("NumBtnClick", TNotifyEvent([this](TObject* s) { NumBtnClick(s); }));
+  b.Handler("ChBtnClick", TNotifyEvent([this](TObject* s) { ChBtnClick(s); }));
+  b.Handler("secondSEChange", TNotifyEvent([this](TObject* s) { secondSEChange(s); }));
+  b.Handler("OpenBtnClick", TNotifyEvent([this](TObject* s) { OpenBtnClick(s); }));
+  b.Handler("TestBtnClick", TNotifyEvent([this](TObject* s) { TestBtnClick(s); }));
+  InitFormFromResource(*this, HInstance(), "TXQNABORAD", b, FormClasses());
 }
 
 TXQNABorad::~TXQNABorad() {
@@ -15,14 +146,557 @@ TXQNABorad::~TXQNABorad() {
 }
 
 TMemberTable TXQNABorad::OwnMembers() {
-  // None yet: each member joins here with its declaration in askgrid.idl.
-  return {};
+  TMemberTable t;
+  t.push_back(Get(15, ReturnEmpty));
+  t.push_back(Put(15, [](F& f, C& c) { f.PutWebPage(PutText(c)); }));
+  t.push_back(Get(16, [](F& f, C& c) {
+    std::string s;
+    f.Board()->GetSequenceText(s);
+    c.ReturnText(s);
+  }));
+  t.push_back(Put(16, [](F&, C&) {}));
+  t.push_back(Get(17, [](F& f, C& c) { c.ReturnText(f.Record().StonesToText()); }));
+  t.push_back(Put(17, [](F&, C&) {}));
+  t.push_back(Get(18, [](F& f, C& c) { c.ReturnText(f.Record().FSeq); }));
+  t.push_back(Put(18, [](F& f, C& c) { f.Record().FSeq = PutText(c); }));
+  t.push_back(Get(19, [](F& f, C& c) { c.ReturnText(f.Record().FNonSeq); }));
+  t.push_back(Put(19, [](F& f, C& c) { f.Record().FNonSeq = PutText(c); }));
+  t.push_back(Get(20, [](F& f, C& c) { c.ReturnText(f.Record().FMark); }));
+  t.push_back(Put(20, [](F& f, C& c) { f.Record().FMark = PutText(c); }));
+  t.push_back(Get(21, [](F& f, C& c) { c.ReturnText(f.Record().MarksToText()); }));
+  t.push_back(Put(21, [](F&, C&) {}));
+  t.push_back(Get(22, [](F& f, C& c) { c.ReturnText(f.FWNick); }));
+  t.push_back(Put(22, [](F& f, C& c) {
+    const std::string v = PutText(c);
+    if (!v.empty()) f.FWNick = v;
+  }));
+  t.push_back(ShellMember<F>(23, DISPATCH_METHOD, [](F& f, C&) { f.SaveSgf(); }));
+  t.push_back(Get(24, [](F& f, C& c) { c.ReturnText(f.FWGlvl); }));
+  t.push_back(Put(24, [](F& f, C& c) {
+    const std::string v = PutText(c);
+    if (!v.empty()) f.FWGlvl = v;
+  }));
+  t.push_back(Get(25, [](F& f, C& c) { c.ReturnText(f.FBNick); }));
+  t.push_back(Put(25, [](F& f, C& c) {
+    const std::string v = PutText(c);
+    if (!v.empty()) f.FBNick = v;
+  }));
+  t.push_back(Get(26, [](F& f, C& c) { c.ReturnText(f.FBGlvl); }));
+  t.push_back(Put(26, [](F& f, C& c) {
+    const std::string v = PutText(c);
+    if (v.empty()) return;
+    f.SetNames(f.FWNick, f.FWGlvl, f.FBNick, v);
+  }));
+  t.push_back(Get(27, ReturnEmpty));
+  t.push_back(Put(27, [](F& f, C& c) {
+    if (!PutText(c).empty()) f.LoadClientRecord();
+  }));
+  return t;
 }
 
+// =======================================================================================
+// Creation and clean-up
+
 void TXQNABorad::ActiveFormCreate(TObject*) {
-  // The form shows nothing of its own yet.
+  FSoundOn = 1;
+  FAutoPlaying = 0;
+  FMode = 1;
+  FBoardBitmap = std::make_unique<TBitmap>();
+  FEdgeBitmap = std::make_unique<TBitmap>();
+  FTrialEdgeBitmap = std::make_unique<TBitmap>();
+  LoadBitmapResource(*FBoardBitmap, "baseb");
+  LoadBitmapResource(*FEdgeBitmap, "bedge");
+  LoadBitmapResource(*FTrialEdgeBitmap, "gedge");
+  FWNick.clear();
+  FBNick.clear();
+  FWGlvl.clear();
+  FBGlvl.clear();
+  BWBtn->SetPressed(true);
+  FSavedMarks.fill(0);
+  FSavedStones.fill(0);
+  KoreanCB->SetItemIndex(0);
+
+  for (int tag = 0; tag < 6; ++tag) {
+    auto* btn = new TepFocusButton(this);
+    btn->Tag = tag;
+    btn->SetBounds(5 + 27 * tag, 6, 25, 23);
+    btn->SetTransparent(true);
+    btn->SetCaption("");
+    TBitmap glyph;
+    LoadBitmapResource(glyph, "ARROW" + std::to_string(tag + 1));
+    btn->SetGlyph(glyph);
+    btn->OnClick = [this](TObject* s) { NavButtonClick(s); };
+    btn->SetParent(BottomP);
+    FNavButtons[static_cast<std::size_t>(tag)] = btn;
+  }
+
+  FBoardView = std::make_unique<GoPBUnit::TQuilGoPB>(GoPBUnit::TBoardKind::Askgrid, MainGoPB, FBoardBitmap.get(),
+                                                      FEdgeBitmap.get());
+  FStack = std::make_unique<TStack>();
+  TNumbering numbering;
+  InitNumbering(numbering);
+  auto state = std::make_unique<TGameState>();
+  InitGameState(19, *state);
+  FBoard = std::make_unique<TGoBoard>(numbering, *state);
+  FBoard->Stack = FStack.get();
+  FBoard->OnStoneSet = [this](TGoBoard* s, int32_t x, int32_t y, int32_t n, uint8_t c) { BoardStonePlaced(s, x, y, n, c); };
+  FBoard->OnPointChanged = [this](TGoBoard* s, int32_t x, int32_t y, int32_t n, uint8_t c) {
+    BoardPointChanged(s, x, y, n, c);
+  };
+  FBoardView->OnBoardMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    BoardClick(s, b, sh, x, y);
+  };
+  FBoard->CanRedo = false;
+  FView = std::make_unique<TView>(*FBoardView);
+  FRecord = std::make_unique<Qna::TQnaRecord>(*FBoard, *FView);
+  FitBoard();
+  ShowMoveNumbers();
 }
 
 void TXQNABorad::FreeOwnObjects() {
-  // Nothing made at creation yet.
+  if (Timer) Timer->SetEnabled(false);
+  FRecord.reset();
+  FView.reset();
+  FBoardView.reset();
+  FBoard.reset();
+  FStack.reset();
+  FBoardBitmap.reset();
+  FEdgeBitmap.reset();
+  FTrialEdgeBitmap.reset();
+  for (TepFocusButton*& b : FNavButtons) {
+    delete b;
+    b = nullptr;
+  }
+  for (TTrialSlot& s : FTrialSlots) s.State.reset();
+}
+
+void TXQNABorad::FitBoard() {
+  const int side = std::min((PanP->Height() - 10) / 19, (PanP->Width() - 10) / 19) * 19;
+  MainGoPB->SetLeft(5);
+  MainGoPB->SetTop(5);
+  if (side != FBoardView->BoardPixels()) LoadStoneBitmaps(side);
+}
+
+void TXQNABorad::LoadStoneBitmaps(int Pixels) {
+  const int cell = Pixels / 19;
+  if (cell > 9 && cell < 60) {
+    const std::string suffix = std::to_string(cell);
+    LoadBitmapResource(FBoardView->BlackStone(), "bs" + suffix);
+    LoadBitmapResource(FBoardView->WhiteStone(), "ws" + suffix);
+    LoadBitmapResource(FBoardView->BlackMask(), "bm" + suffix);
+    LoadBitmapResource(FBoardView->WhiteMask(), "wm" + suffix);
+  }
+  FBoardView->SetBoardPixels(Pixels);
+}
+
+// =======================================================================================
+// Model reports and the stone sound
+
+void TXQNABorad::PlayStoneSound() {
+  HRSRC res = FindResource(HInstance(), "toc", "WAVE");
+  if (!res) throw EResNotFound("toc");
+  const auto bytes = ResourceBytes(res);
+  sndPlaySoundA(bytes.data(), bytes.size(), SND_MEMORY | SND_ASYNC);
+}
+
+void TXQNABorad::BoardStonePlaced(TGoBoard*, int32_t X, int32_t Y, int32_t Number, uint8_t Color) {
+  if (FSoundOn == 1) PlayStoneSound();
+  FLastColor = Color;
+  FBoardView->SetStone(Color, X, Y, Number);
+}
+
+void TXQNABorad::BoardPointChanged(TGoBoard*, int32_t X, int32_t Y, int32_t Number, uint8_t Color) {
+  FBoardView->SetStone(Color, X, Y, Number);
+}
+
+// =======================================================================================
+// Page-facing operations
+
+void TXQNABorad::PutWebPage(const std::string& Value) {
+  FRecord->Load(Value);
+}
+
+void TXQNABorad::ShowNameLabels() {
+  WPlayer->SetCaption(FWNick + " " + FWGlvl);
+  BPlayer->SetCaption(FBNick + " " + FBGlvl);
+}
+
+void TXQNABorad::SetNames(const std::string& WNick, const std::string& WGlvl, const std::string& BNick,
+                          const std::string& BGlvl) {
+  FWNick = WNick;
+  FWGlvl = WGlvl;
+  FBNick = BNick;
+  FBGlvl = BGlvl;
+  ShowNameLabels();
+}
+
+void TXQNABorad::ApplyNames(const Qna::TNgfRecord& r) { SetNames(r.WNick, r.WGlvl, r.BNick, r.BGlvl); }
+
+void TXQNABorad::LoadClientRecord() {
+  const std::string path = Qna::ClientRecordPath();
+  if (path.empty()) return;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return;
+  // Read and checked whole: a bad file changes nothing and stays for the client.
+  const Qna::TNgfRecord r = Qna::ParseClientRecord(Qna::ReadNgfLines(path), "qna.NGF");
+  ApplyNames(r);
+  Qna::ApplyClientRecord(*FRecord, r);
+  std::filesystem::remove(path, ec);
+  if (ec) throw std::runtime_error(path + ": read, but cannot be removed (" + ec.message() + ")");
+}
+
+void TXQNABorad::OpenBtnClick(TObject*) {
+  if (FMode == 0) return;
+  const std::string folder = Qna::RecordFolder();
+  if (!folder.empty()) openD->InitialDir = folder;
+  openD->Filter = "Gibo files (*.ngf)|*.NGF";
+  if (!openD->Execute()) return;
+  ReadRecordFile(Cp949ToUtf8(openD->FileName));
+}
+
+void TXQNABorad::ReadRecordFile(const std::string& Path) {
+  const std::string name = std::filesystem::path(Path).filename().string();
+  const Qna::TNgfRecord r = Qna::ParseGameRecord(Qna::ReadNgfLines(Path), name);
+  FRecord->ClearAll();
+  ApplyNames(r);
+  Qna::ApplyGameRecord(*FRecord, r);
+}
+
+void TXQNABorad::SaveSgf() {
+  std::string text;
+  FBoard->GetMoveText(text);
+  Qna::WriteSgfFile(text);
+  MessageBox(Handle(), Texts().Saved, Texts().Notice, MB_OK);
+}
+
+// =======================================================================================
+// Editing
+
+void TXQNABorad::BoardClick(TObject*, TMouseButton Button, TShiftState, int Col, int Row) {
+  FAutoPlaying = 0;
+  if (Button == mbLeft) {
+    FSoundOn = 1;
+    EditPoint(Col, Row);
+  } else {
+    FSoundOn = 0;
+    FBoard->Undo();
+  }
+}
+
+void TXQNABorad::EditPoint(int X, int Y) {
+  // The coordinate strip (column or row 20) is no point of the board.
+  if (!Qna::OnGrid(X, Y)) return;
+  Qna::TQnaRecord& r = *FRecord;
+  const std::size_t k = GridIndex(X, Y);
+  const bool empty = r.FStones[k] == 0 && r.FMarks[k] == 0 && FBoard->GetColorAt(X, Y) == scEmpty;
+  if (FBoard->CanRedo && empty) {
+    r.TakeMovesFromModel();
+    FBoard->SetLastIndex(FBoard->GetMoveCount());
+  }
+  const auto markable = [&] { return FBoard->GetColorAt(X, Y) == scEmpty || r.FStones[k] == 1 || r.FStones[k] == 2; };
+  const auto putMark = [&](int32_t code) {
+    r.FMarks[k] = code;
+    FBoardView->DrawMark(X, Y, 0, true);
+    FBoardView->DrawMark(X, Y, Qna::ViewMarkCode(code), true);
+  };
+  if (BBtn->Pressed() || WBtn->Pressed()) {
+    if (!empty) return;
+    const uint8_t color = BBtn->Pressed() ? scBlack : scWhite;
+    r.FStones[k] = color;
+    FBoardView->DrawMark(X, Y, 0, true);
+    FBoardView->SetStone(color, X, Y, 0);
+    FBoard->SetColorRaw(X, Y, color);
+  } else if (BWBtn->Pressed()) {
+    if (!empty) return;
+    FBoard->PlayMove(X, Y);
+    r.TakeMovesFromModel();
+  } else if (KorBtn->Pressed()) {
+    if (!markable()) return;
+    // Typed text selects no letter: the first one is placed.
+    const int index = std::clamp(KoreanCB->ItemIndex(), 0, 8);
+    putMark(130 + index);
+    KoreanCB->SetItemIndex((index + 1) % 9);
+  } else if (TriBtn->Pressed() || XBtn->Pressed() || CirBtn->Pressed() || SquBtn->Pressed()) {
+    if (!markable()) return;
+    putMark(TriBtn->Pressed() ? 690 : XBtn->Pressed() ? 691 : CirBtn->Pressed() ? 692 : 693);
+  } else if (EraserBtn->Pressed()) {
+    if (r.FStones[k] == 0 && r.FMarks[k] == 0) return;
+    const bool setupStone = r.FStones[k] != 0;
+    r.FMarks[k] = 0;
+    r.FStones[k] = 0;
+    FBoardView->DrawMark(X, Y, 0, true);
+    // A played stone stays: only a setup stone leaves the board.
+    if (setupStone) {
+      FBoardView->SetStone(0, X, Y, 0);
+      FBoard->SetColorRaw(X, Y, scEmpty);
+    }
+  }
+}
+
+void TXQNABorad::ChBtnClick(TObject*) { FBoard->SwapTurn(); }
+
+void TXQNABorad::NewBtnClick(TObject*) {
+  if (FMode == 0) return;
+  Qna::TQnaRecord& r = *FRecord;
+  r.FStones = r.FOrigStones;
+  r.FMarks = r.FOrigMarks;
+  r.FMoveCount = r.FOrigMoveCount;
+  r.FMoves = r.FOrigMoves;
+  RebuildPosition();
+}
+
+void TXQNABorad::RebuildPosition() {
+  Qna::TQnaRecord& r = *FRecord;
+  FBoard->Reset(19);
+  FView->ClearPosition();
+  FBoard->CanRedo = false;
+  for (int Y = 1; Y <= 19; ++Y)
+    for (int X = 1; X <= 19; ++X) {
+      const int32_t c = r.FStones[GridIndex(X, Y)];
+      if (c != 1 && c != 2) continue;
+      FBoardView->DrawMark(X, Y, 0, true);
+      FBoardView->SetStone(static_cast<uint8_t>(c), X, Y, 0);
+      FBoard->SetColorRaw(X, Y, static_cast<uint8_t>(c));
+    }
+  for (int i = 1; i <= r.FMoveCount && i <= MaxMoves; ++i) {
+    const Qna::TMoveRec& m = r.FMoves[static_cast<std::size_t>(i)];
+    if (FBoard->GetTurn() != m.Color) FBoard->SwapTurn();
+    if (m.X == 0 && m.Y == 0)
+      FBoard->Pass();
+    else
+      FBoard->PlayMove(m.X, m.Y);
+  }
+  DrawMarks(r.FMarks);
+}
+
+void TXQNABorad::DrawMarks(const Qna::TGrid& Grid) {
+  for (int Y = 1; Y <= 19; ++Y)
+    for (int X = 1; X <= 19; ++X) {
+      FBoardView->DrawMark(X, Y, 0, true);
+      const int32_t c = Grid[GridIndex(X, Y)];
+      if (c != 0) FBoardView->DrawMark(X, Y, Qna::ViewMarkCode(c), true);
+    }
+}
+
+void TXQNABorad::DrawStones(const Qna::TGrid& Grid) {
+  for (int Y = 1; Y <= 19; ++Y)
+    for (int X = 1; X <= 19; ++X) {
+      const int32_t c = Grid[GridIndex(X, Y)];
+      FBoardView->DrawMark(X, Y, 0, true);
+      if (c == 1 || c == 2) {
+        FBoardView->SetStone(static_cast<uint8_t>(c), X, Y, 0);
+        FBoard->SetColorRaw(X, Y, static_cast<uint8_t>(c));
+      } else {
+        FBoardView->SetStone(0, X, Y, 0);
+      }
+    }
+}
+
+// =======================================================================================
+// Stepping and auto play
+
+void TXQNABorad::StepBack(int count) {
+  for (int i = 0; count < 0 || i < count; ++i) {
+    const int n = FBoard->GetMoveCount();
+    if (n <= 0) return;
+    FBoard->Undo();
+    if (FBoard->GetMoveCount() == n) return;
+  }
+}
+
+void TXQNABorad::StepForward(int count) {
+  for (int i = 0; count < 0 || i < count; ++i) {
+    const int n = FBoard->GetMoveCount();
+    if (!FBoard->Redo() || FBoard->GetMoveCount() == n) return;
+  }
+}
+
+void TXQNABorad::NavButtonClick(TObject* Sender) {
+  FAutoPlaying = 0;
+  auto* c = dynamic_cast<TComponent*>(Sender);
+  if (!c) return;
+  switch (c->Tag) {
+    case 0: FSoundOn = 0; StepBack(-1); break;
+    case 1: FSoundOn = 0; StepBack(5); break;
+    case 2: FSoundOn = 0; StepBack(1); break;
+    case 3: FSoundOn = 1; StepForward(1); break;
+    case 4: FSoundOn = 0; StepForward(5); break;
+    case 5: FSoundOn = 0; StepForward(-1); break;
+    default: break;
+  }
+}
+
+void TXQNABorad::StopAuto() {
+  Timer->SetEnabled(false);
+  FAutoPlaying = 0;
+  AutoBtn->Tag = 0;
+  AutoBtn->SetCaption(Texts().AutoOff);
+}
+
+void TXQNABorad::AutoBtnClick(TObject*) {
+  if (FMode != 1) return;
+  if (AutoBtn->Tag == 0) {
+    Timer->SetInterval(static_cast<std::uint32_t>(secondSE->Value()) * 1000u);
+    Timer->SetEnabled(true);
+    FAutoPlaying = 1;
+    AutoBtn->Tag = 1;
+    AutoBtn->SetCaption(Texts().AutoOn);
+  } else {
+    StopAuto();
+  }
+}
+
+void TXQNABorad::TimerTimer(TObject*) {
+  if (FAutoPlaying != 1) {
+    Timer->SetEnabled(false);
+    return;
+  }
+  FSoundOn = 1;
+  const int n = FBoard->GetMoveCount();
+  if (!FBoard->Redo() || FBoard->GetMoveCount() == n) StopAuto();
+}
+
+void TXQNABorad::secondSEChange(TObject*) {
+  if (AutoBtn->Tag == 1) Timer->SetInterval(static_cast<std::uint32_t>(secondSE->Value()) * 1000u);
+}
+
+// =======================================================================================
+// Move numbers
+
+void TXQNABorad::LastMoveMark(int number) {
+  int32_t x = 0, y = 0;
+  uint8_t side = 0;
+  FBoard->GetLastMove(x, y, side);
+  if (x <= 0) return;
+  // The stone that stands there, as the model has it.
+  const uint8_t color = FBoard->GetColorAt(x, y);
+  if (color == scEmpty) return;
+  FBoardView->SetStone(color, x, y, number);
+}
+
+void TXQNABorad::ShowMoveNumbers() {
+  if (FMode == 0) {
+    FBoard->SetShowNumbers(false);
+    FBoardView->ClearMarks();
+    DrawMarks(FRecord->FMarks);
+    LastMoveMark(mkLastMove);
+  }
+  if (FBoard->GetMoveCount() == 0) {
+    TNumbering n;
+    n.Offset = 0;
+    n.Start = 0;
+    n.Show = true;
+    FBoard->SetNumbering(n);
+    return;
+  }
+  FBoard->SetShowNumbers(true);
+  LastMoveMark(0);
+  TNumberBoard numbers{};
+  FBoard->GetNumberBoard(numbers);
+  FBoardView->SetNumbers(numbers);
+}
+
+void TXQNABorad::HideMoveNumbers() {
+  FBoard->SetShowNumbers(false);
+  FBoardView->ClearMoveNumbers();
+  LastMoveMark(mkLastMove);
+}
+
+void TXQNABorad::NumBtnClick(TObject*) {
+  if (NumBtn->Tag != 0) {
+    NumBtn->Tag = 0;
+    NumBtn->SetCaption(Texts().NumbersShown);
+    ShowMoveNumbers();
+  } else {
+    NumBtn->Tag = 1;
+    NumBtn->SetCaption(Texts().NumbersHidden);
+    HideMoveNumbers();
+  }
+}
+
+// =======================================================================================
+// Trial mode
+
+void TXQNABorad::TestBtnClick(TObject*) {
+  if (AutoBtn->Tag == 1) AutoBtnClick(AutoBtn);
+  if (TestBtn->Tag == 0) {
+    FNumbersWereShown = NumBtn->Tag == 0;
+    TestBtn->Tag = 1;
+    TestBtn->SetCaption(Texts().EndTrial);
+    FSavedMarks = FRecord->FMarks;
+    FSavedStones = FRecord->FStones;
+    auto state = std::make_unique<TGameState>();
+    FBoard->SaveState(*state);
+    PushTrial(0, *state);
+    return;
+  }
+  if (FTrialDepth <= 0) return;
+  FRecord->FMarks = FSavedMarks;
+  FRecord->FStones = FSavedStones;
+  TestBtn->Tag = 0;
+  TestBtn->SetCaption(Texts().Trying);
+  FBoardView->SetEdgeBitmap(FEdgeBitmap.get(), kPanelColor);
+  // The model comes back first; the view is then painted from it.
+  PopTrial();
+  if (FNumbersWereShown) {
+    HideMoveNumbers();
+    ShowMoveNumbers();
+    NumBtn->Tag = 0;
+    NumBtn->SetCaption(Texts().NumbersShown);
+  } else {
+    NumBtn->Tag = 1;
+    NumBtn->SetCaption(Texts().NumbersHidden);
+  }
+}
+
+void TXQNABorad::PushTrial(std::uint8_t Mode, const TGameState& State) {
+  if (Mode == 0 && NumBtn->Tag == 0) NumBtnClick(NumBtn);
+  if (FTrialDepth >= static_cast<int>(FTrialSlots.size())) return;
+  FSoundOn = 0;
+  TTrialSlot& s = FTrialSlots[static_cast<std::size_t>(FTrialDepth)];
+  ++FTrialDepth;
+  s.Mode = FMode;
+  s.LastIndex = FBoard->GetLastIndex();
+  s.State = std::make_unique<TGameState>(State);
+  FMode = Mode;
+  if (Mode == 0) {
+    PanP->SetColor(kTrialColor);
+    FBoardView->SetEdgeBitmap(FTrialEdgeBitmap.get(), clWhite);
+    FBoard->LoadState(State, true, true);
+    TNumbering n;
+    n.Offset = 0;
+    n.Start = FBoard->GetMoveCount();
+    n.Show = true;
+    FBoard->SetNumbering(n);
+  }
+  FSoundOn = 1;
+}
+
+void TXQNABorad::PopTrial() {
+  FSoundOn = 0;
+  PanP->SetColor(kPanelColor);
+  TTrialSlot& s = FTrialSlots[static_cast<std::size_t>(FTrialDepth - 1)];
+  RestoreSnapshot(*s.State);
+  FMode = s.Mode;
+  if (FMode == 1) {
+    FBoard->LoadMovesFrom(*s.State);
+    FBoard->SetLastIndex(s.LastIndex);
+  }
+  s.State.reset();
+  --FTrialDepth;
+  FSoundOn = 1;
+}
+
+void TXQNABorad::RestoreSnapshot(const TGameState& State) {
+  TNumbering n;
+  InitNumbering(n);
+  FBoard->SetNumbering(n);
+  // The model first: the snapshot whole, setup stones included on its colour board.
+  FBoard->LoadState(State, false, true);
+  // Then the view from the model: stones, marks and the last-move marker.
+  GoPBUnit::TPointColors colors{};
+  std::copy(FBoard->Colors.begin(), FBoard->Colors.end(), colors.begin());
+  FBoardView->SetPosition(colors);
+  DrawMarks(FRecord->FMarks);
+  LastMoveMark(mkLastMove);
 }

@@ -1,0 +1,190 @@
+// The question board as a page meets it, through its library's class factory and Invoke, with
+// input as the window system delivers it:
+//  - the control created, embedded and first painted, the library already loaded (target
+//    under 20 ms);
+//  - the load of a 500-move text with setup stones and marks (put of webpage), with repaint;
+//  - leaving trial mode (the button clicked) after 300 moves, with repaint.
+//
+// The library is askgrid.so beside this program's build (../controls/question/), or the file
+// named by BADUK_BENCH_CONTROL. Sounds go to a sink that drops them.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/com/Bstr.h"
+#include "platform/com/ComServer.h"
+#include "platform/com/Embedding.h"
+#include "platform/com/Variant.h"
+#include "platform/sound/Sound.h"
+#include "platform/windows/WindowSystem.h"
+
+namespace {
+
+constexpr CLSID kAskgrid = MakeGuid("0F70ADDB-CEDE-4452-83FC-BDF5568DA3F1");
+
+std::string LibraryPath() {
+  if (const char* p = getenv("BADUK_BENCH_CONTROL")) return p;
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "askgrid.so";
+  exe[n] = 0;
+  return (std::filesystem::path(exe).parent_path().parent_path() / "controls/question/askgrid.so").string();
+}
+
+class TDropSink : public TSoundSink {
+ public:
+  void Start(std::shared_ptr<const TWave>, bool, bool) override {}
+  void Stop() override {}
+};
+
+struct Environment {
+  Environment() {
+    registry = std::filesystem::temp_directory_path() / ("askgrid_bench_" + std::to_string(getpid()) + ".db");
+    setenv("BADUK_REGISTRY", registry.c_str(), 1);
+    sys = std::make_unique<TWindowSystem>(std::make_unique<TVirtualClock>(), MakeHeadlessDriver());
+    TWindowParams wp;
+    wp.Bounds = Rect(0, 0, 460, 580);
+    wp.Visible = true;
+    page = sys->CreateWindow(wp);
+    TSoundPlayer::Instance().SetSink(std::make_unique<TDropSink>());
+    lib = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
+  ~Environment() { std::filesystem::remove(registry); }
+  std::filesystem::path registry;
+  std::unique_ptr<TWindowSystem> sys;
+  HWND page = 0;
+  void* lib = nullptr;
+};
+
+Environment& Env() {
+  static Environment env;
+  return env;
+}
+
+// A move text of n records over the whole board, in a fixed scattered order.
+std::string MoveText(int n) {
+  std::string s;
+  unsigned p = 0;
+  for (int i = 0; i < n; ++i) {
+    p = (p + 97) % 361;
+    s += i % 2 == 0 ? "B[" : "W[";
+    s += static_cast<char>('a' + p % 19);
+    s += static_cast<char>('a' + p / 19);
+    s += ']';
+  }
+  return s + ";";
+}
+
+struct Control {
+  explicit Control(benchmark::State& state) {
+    if (!Env().lib) {
+      state.SkipWithError(dlerror());
+      return;
+    }
+    auto get = reinterpret_cast<DllGetClassObjectFunction>(dlsym(Env().lib, "DllGetClassObject"));
+    ComPtr<IClassFactory> factory;
+    if (!get || FAILED(get(kAskgrid, IID_IClassFactory, factory.PutVoid())) ||
+        FAILED(factory->CreateInstance(nullptr, IID_IDispatch, control.PutVoid())) ||
+        FAILED(control->QueryInterface(IID_IEmbeddedControl, embedded.PutVoid())) ||
+        FAILED(embedded->Embed(Env().page, 0, 0, 436, 556))) {
+      state.SkipWithError("the control cannot be made or embedded");
+      return;
+    }
+    embedded->GetWindow(&window);
+  }
+  ~Control() {
+    if (embedded) embedded->Unembed();
+    embedded.Reset();
+    control.Reset();
+  }
+  bool Put(const char16_t* name, const std::string& value) {
+    std::u16string n(name);
+    LPOLESTR names[1] = {n.data()};
+    DISPID id = 0;
+    if (FAILED(control->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return false;
+    TVariant v = TVariant::Cp949(value);
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS p{&v, &named, 1, 1};
+    return SUCCEEDED(control->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &p, nullptr, nullptr, nullptr));
+  }
+  void Click(int x, int y) {
+    Env().sys->InjectMouseMove(x, y);
+    Env().sys->InjectMouseDown(x, y);
+    Env().sys->InjectMouseUp(x, y);
+    Env().sys->ProcessMessages();
+    Env().sys->UpdateWindow(window);
+  }
+  ComPtr<IDispatch> control;
+  ComPtr<IEmbeddedControl> embedded;
+  HWND window = 0;
+};
+
+// The trial button's centre, and a board point's, in the page.
+constexpr int kTestX = 365 + 27, kTestY = 493 + 7 + 10;
+constexpr int Point(int n) { return 5 + (n - 1) * 22 + 11; }
+constexpr int kBoardTop = 63;
+
+void BM_CreatedAndFirstPainted(benchmark::State& state) {
+  for (auto _ : state) {
+    Control c(state);
+    if (!c.embedded) return;
+    Env().sys->UpdateWindow(Env().page);
+    Env().sys->UpdateWindow(c.window);
+    benchmark::DoNotOptimize(Env().sys->Surface(c.window).ScanLine(0));
+    state.PauseTiming();
+    c.embedded->Unembed();
+    c.embedded.Reset();
+    c.control.Reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CreatedAndFirstPainted)->Unit(benchmark::kMillisecond);
+
+void BM_Load500MoveTextWithSetupAndMarks(benchmark::State& state) {
+  const std::string moves = MoveText(500);
+  const std::string setup = "B[aa]W[ba]B[ca]W[da]B[ea]W[fa]B[ga]W[ha]B[ia]W[ja];";
+  const std::string marks = "690[as]691[bs]692[cs]693[ds]130[es]131[fs]050[gs]200[hs];";
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto c = std::make_unique<Control>(state);
+    if (!c->embedded) return;
+    Env().sys->UpdateWindow(c->window);
+    state.ResumeTiming();
+    if (!c->Put(u"nonseq", setup) || !c->Put(u"seq", moves) || !c->Put(u"mark", marks) || !c->Put(u"webpage", "q")) {
+      state.SkipWithError("the load failed");
+      return;
+    }
+    Env().sys->UpdateWindow(c->window);
+    state.PauseTiming();
+    c.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Load500MoveTextWithSetupAndMarks)->Unit(benchmark::kMillisecond);
+
+void BM_LeaveTrialAfter300Moves(benchmark::State& state) {
+  Control c(state);
+  if (!c.embedded) return;
+  if (!c.Put(u"seq", MoveText(300)) || !c.Put(u"webpage", "q")) {
+    state.SkipWithError("the load failed");
+    return;
+  }
+  Env().sys->UpdateWindow(c.window);
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.Click(kTestX, kTestY);
+    // Three trial moves on points the text leaves empty or takes back, whatever they are.
+    for (int i = 0; i < 3; ++i) c.Click(Point(19), kBoardTop + Point(17 + i));
+    state.ResumeTiming();
+    c.Click(kTestX, kTestY);
+  }
+}
+BENCHMARK(BM_LeaveTrialAfter300Moves)->Unit(benchmark::kMillisecond);
+
+}  // namespace

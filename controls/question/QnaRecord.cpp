@@ -1,0 +1,202 @@
+#include "controls/question/QnaRecord.h"
+
+using namespace ZudGoBase;
+
+namespace Qna {
+
+namespace {
+
+std::int32_t Letter(char c) { return static_cast<unsigned char>(c) - 96; }
+
+void AppendPoint(std::string& out, std::int32_t X, std::int32_t Y) {
+  out += '[';
+  out += static_cast<char>(96 + X);
+  out += static_cast<char>(96 + Y);
+  out += ']';
+}
+
+}  // namespace
+
+std::size_t RecordCount(const std::string& text, std::size_t size) {
+  return text.empty() ? 0 : (text.size() - 1) / size;
+}
+
+std::vector<TStoneRecord> ParseStoneText(const std::string& text, std::uint8_t firstColor) {
+  const std::size_t n = RecordCount(text, 5);
+  std::vector<TStoneRecord> out;
+  out.reserve(n);
+  std::uint8_t color = firstColor;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char* r = text.data() + 5 * i;
+    if (r[0] == 'B')
+      color = scBlack;
+    else if (r[0] == 'W')
+      color = scWhite;
+    TStoneRecord s;
+    s.Color = color;
+    s.X = Letter(r[2]);
+    s.Y = Letter(r[3]);
+    s.OnBoard = OnGrid(s.X, s.Y);
+    out.push_back(s);
+  }
+  return out;
+}
+
+std::vector<TMarkRecord> ParseMarkText(const std::string& text) {
+  const std::size_t n = RecordCount(text, 7);
+  std::vector<TMarkRecord> out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const char* r = text.data() + 7 * i;
+    std::int32_t code = 0;
+    for (int k = 0; k < 3; ++k) {
+      if (r[k] < '0' || r[k] > '9')
+        throw ETextError("mark text: record " + std::to_string(i + 1) + " (\"" + std::string(r, 7) +
+                         "\") does not start with a three-digit code");
+      code = code * 10 + (r[k] - '0');
+    }
+    TMarkRecord m;
+    m.Code = code;
+    m.X = Letter(r[4]);
+    m.Y = Letter(r[5]);
+    m.OnBoard = OnGrid(m.X, m.Y);
+    out.push_back(m);
+  }
+  return out;
+}
+
+std::string StonesText(const TGrid& stones) {
+  std::string out;
+  for (std::int32_t Y = 1; Y <= 19; ++Y)
+    for (std::int32_t X = 1; X <= 19; ++X) {
+      const std::int32_t c = stones[GridIndex(X, Y)];
+      if (c != 1 && c != 2) continue;
+      out += c == 1 ? 'B' : 'W';
+      AppendPoint(out, X, Y);
+    }
+  return out + ";";
+}
+
+std::string MarksText(const TGrid& marks) {
+  std::string out;
+  for (std::int32_t Y = 1; Y <= 19; ++Y)
+    for (std::int32_t X = 1; X <= 19; ++X) {
+      const std::int32_t c = marks[GridIndex(X, Y)];
+      if (c <= 0 || c > 999) continue;  // only what a mark text can carry
+      const std::string digits = std::to_string(c);
+      out += std::string(3 - digits.size(), '0') + digits;
+      AppendPoint(out, X, Y);
+    }
+  return out + ";";
+}
+
+void TQnaRecord::PutSetupStone(std::int32_t X, std::int32_t Y, std::uint8_t Color, bool Record) {
+  if (!OnGrid(X, Y)) return;
+  if (Record) {
+    FStones[GridIndex(X, Y)] = Color;
+    FOrigStones[GridIndex(X, Y)] = Color;
+    view_.DrawMark(X, Y, 0, true);
+    view_.SetStone(Color, X, Y, 0);
+  }
+  board_.SetColorRaw(X, Y, Color);
+}
+
+void TQnaRecord::ApplySetupText(bool Record, const std::string& Text) {
+  // Its own copy: the stored setup text keeps its value.
+  const std::string text = Text;
+  for (const TStoneRecord& r : ParseStoneText(text, board_.GetTurn()))
+    if (r.OnBoard) PutSetupStone(r.X, r.Y, r.Color, Record);
+}
+
+void TQnaRecord::ApplyMoveText(bool Record) {
+  const std::vector<TStoneRecord> records = ParseStoneText(FSeq, board_.GetTurn());
+  if (records.size() > static_cast<std::size_t>(MaxMoves))
+    throw ETextError("move text: " + std::to_string(records.size()) + " moves, at most " + std::to_string(MaxMoves));
+  // Read records leave the stored text; what was not read stays.
+  FSeq.erase(0, 5 * records.size());
+  for (const TStoneRecord& r : records) {
+    if (!r.OnBoard) continue;
+    if (board_.GetTurn() != r.Color) board_.SwapTurn();
+    board_.PlayMove(r.X, r.Y);
+  }
+  if (Record) {
+    TakeMovesFromModel();
+    return;
+  }
+  // A reply page: the final position as setup stones, no moves, black to move.
+  std::string text;
+  for (std::int32_t Y = 1; Y <= 19; ++Y)
+    for (std::int32_t X = 1; X <= 19; ++X) {
+      const std::uint8_t c = board_.GetColorAt(X, Y);
+      if (c != scBlack && c != scWhite) continue;
+      text += c == scBlack ? 'B' : 'W';
+      AppendPoint(text, X, Y);
+    }
+  text += ";";
+  ClearAll();
+  if (text != ";") ApplySetupText(true, text);
+}
+
+void TQnaRecord::ApplyMarkText() {
+  const std::vector<TMarkRecord> records = ParseMarkText(FMark);
+  FMark.erase(0, 7 * records.size());
+  for (const TMarkRecord& m : records) {
+    if (!m.OnBoard) continue;
+    FMarks[GridIndex(m.X, m.Y)] = m.Code;
+    FOrigMarks[GridIndex(m.X, m.Y)] = m.Code;
+    view_.DrawMark(m.X, m.Y, 0, true);
+    if (m.Code != 0) view_.DrawMark(m.X, m.Y, ViewMarkCode(m.Code), true);
+  }
+}
+
+void TQnaRecord::ClearAll() {
+  FStones.fill(0);
+  FMarks.fill(0);
+  FOrigStones.fill(0);
+  FOrigMarks.fill(0);
+  FMoveCount = 0;
+  FOrigMoveCount = 0;
+  board_.Reset(19);
+  view_.ClearPosition();
+  board_.CanRedo = false;
+}
+
+void TQnaRecord::TakeMovesFromModel() {
+  const std::int32_t n = std::min<std::int32_t>(board_.GetMoveCount(), MaxMoves);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const TMoveEntry& e = board_.Moves[static_cast<std::size_t>(i)];
+    FMoves[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(e.X), static_cast<std::uint8_t>(e.Y), e.Color};
+  }
+  FMoveCount = n;
+}
+
+void TQnaRecord::KeepAsLoaded() {
+  FOrigStones = FStones;
+  FOrigMarks = FMarks;
+  FOrigMoves = FMoves;
+  FOrigMoveCount = FMoveCount;
+}
+
+void TQnaRecord::Load(const std::string& webPage) {
+  FWebPage = webPage;
+  const bool record = FWebPage != "reply";
+  const auto filled = [](const std::string& t) { return !t.empty() && t != ";"; };
+  // Checked whole first: a text that cannot be loaded changes nothing.
+  if (filled(FSeq) && RecordCount(FSeq, 5) > static_cast<std::size_t>(MaxMoves))
+    throw ETextError("move text: " + std::to_string(RecordCount(FSeq, 5)) + " moves, at most " +
+                     std::to_string(MaxMoves));
+  if (filled(FMark)) (void)ParseMarkText(FMark);
+
+  if (filled(FNonSeq)) ApplySetupText(record, FNonSeq);
+  if (filled(FSeq))
+    ApplyMoveText(record);
+  else
+    ApplySetupText(true, FNonSeq);
+  if (filled(FMark)) ApplyMarkText();
+  if (record) {
+    TakeMovesFromModel();
+    KeepAsLoaded();
+  }
+}
+
+}  // namespace Qna

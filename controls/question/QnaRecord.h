@@ -1,0 +1,122 @@
+#pragma once
+// The question board's own record of its position, beside the Go model: which stones are
+// setup stones, which marks stand where, which moves were loaded or entered, and the copies
+// of what the last load showed. Also the three page texts (setup, moves, marks) with their
+// readers and writers, and the load of a page.
+//
+// Page texts are records of five characters ("B[pd]") or seven ("690[pd]") closed by one
+// ";": the last record only counts when the terminator follows it. Choices of this record:
+//  - a record whose point lies off the board (letters outside "a".."s") is skipped; it is
+//    still read (a move text consumes it) and its colour letter still passes on;
+//  - a first record without a colour letter takes the side to move;
+//  - mark codes are exactly three decimal digits; "000" erases the mark at its point; the
+//    writer pads to three digits so a written mark text reads back through the reader;
+//  - a move text of more than 500 records, and a mark text with a bad code, are refused
+//    whole before anything changes (ETextError names the record);
+//  - after a recording load the move record and the loaded copies are taken from what the
+//    board shows, so a repeated load returns (by NewBtn) to what the last load showed.
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "board/ZudGoBase.h"
+#include "texts/SetupCodes.h"
+
+namespace Qna {
+
+// A per-point grid, point (X, Y) at ZudGoBase::PointIndex(X, Y).
+using TGrid = std::array<std::int32_t, ZudGoBase::PointCount>;
+
+struct TMoveRec {
+  std::uint8_t X = 0;
+  std::uint8_t Y = 0;
+  std::uint8_t Color = 0;
+};
+// Entries 1..500 (entry 0 unused).
+using TMoveArray = std::array<TMoveRec, ZudGoBase::MaxMoves + 1>;
+
+class ETextError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The view operations the record draws through: the two of the setup codes and the empty
+// board.
+class IQnaView : public ISetupView {
+ public:
+  virtual void ClearPosition() = 0;
+};
+
+// One record of a setup or move text.
+struct TStoneRecord {
+  std::uint8_t Color = 0;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  bool OnBoard = false;
+};
+// One record of a mark text.
+struct TMarkRecord {
+  std::int32_t Code = 0;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  bool OnBoard = false;
+};
+
+// Records read: (length - 1) div size, 0 for an empty text.
+std::size_t RecordCount(const std::string& text, std::size_t size);
+// The records of a setup or move text; firstColor is the colour of a first record without
+// a colour letter.
+std::vector<TStoneRecord> ParseStoneText(const std::string& text, std::uint8_t firstColor);
+// The records of a mark text; raises ETextError naming the first bad record.
+std::vector<TMarkRecord> ParseMarkText(const std::string& text);
+// The view's code for a stored mark code.
+inline std::int32_t ViewMarkCode(std::int32_t c) { return c < 690 ? c + 550 : c; }
+// Writers, row by row from the top, left to right within a row.
+std::string StonesText(const TGrid& stones);
+std::string MarksText(const TGrid& marks);
+
+class TQnaRecord {
+ public:
+  TQnaRecord(ZudGoBase::TGoBoard& board, IQnaView& view) : board_(board), view_(view) {}
+
+  TGrid FStones{}, FMarks{}, FOrigStones{}, FOrigMarks{};
+  TMoveArray FMoves{}, FOrigMoves{};
+  std::int32_t FMoveCount = 0;
+  std::int32_t FOrigMoveCount = 0;
+  std::string FSeq, FNonSeq, FMark, FWebPage;
+
+  // The three readers.
+  void ApplySetupText(bool Record, const std::string& Text);
+  void ApplyMoveText(bool Record);
+  void ApplyMarkText();
+  // The two writers.
+  std::string StonesToText() const { return StonesText(FStones); }
+  std::string MarksToText() const { return MarksText(FMarks); }
+  // Empties the position (names, texts and move arrays stay).
+  void ClearAll();
+  // The put of webpage: checks the texts whole, then loads (reply page: flattened).
+  void Load(const std::string& webPage);
+
+  // FMoves, FMoveCount := the model's moves 1..MoveCount.
+  void TakeMovesFromModel();
+  // The loaded copies := the record as it now stands.
+  void KeepAsLoaded();
+  // Puts a setup stone on a point of the board (record, view and model).
+  void PutSetupStone(std::int32_t X, std::int32_t Y, std::uint8_t Color, bool Record);
+
+  ZudGoBase::TGoBoard& Board() { return board_; }
+  IQnaView& View() { return view_; }
+
+ private:
+  ZudGoBase::TGoBoard& board_;
+  IQnaView& view_;
+};
+
+inline std::size_t GridIndex(std::int32_t X, std::int32_t Y) {
+  return static_cast<std::size_t>(ZudGoBase::PointIndex(X, Y));
+}
+inline bool OnGrid(std::int32_t X, std::int32_t Y) { return X >= 1 && X <= 19 && Y >= 1 && Y <= 19; }
+
+}  // namespace Qna
