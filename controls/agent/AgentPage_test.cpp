@@ -3,30 +3,13 @@
 // client and a page-named program installed there as fake programs. The page checks what it
 // can see itself; this test checks what it cannot: the programs started in their folders and
 // were stopped, and the keys it wrote.
-#include <stdio.h>
-#include <sys/wait.h>
-
 #include "controls/agent/HalvexTestSupport.h"
+#include "host/PageTestSupport.h"
 
 namespace halvex_test {
 namespace {
 
-struct TRun {
-  int exitCode = -1;
-  std::string output;
-};
-
-TRun RunPagehost(const std::string& args) {
-  TRun r;
-  const std::string command = std::string("'") + PAGEHOST_PATH + "' " + args + " 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) r.output += buf;
-  const int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+TRun RunPagehost(const std::string& args) { return RunCommand(Quote(PAGEHOST_PATH) + " " + args); }
 
 using AgentPageTest = FakeProgramsTest;
 
@@ -41,11 +24,11 @@ TEST_F(AgentPageTest, ThePageDrivesTheAgent) {
   RegCloseDatabase();  // the page's host opens it next
 
   const TRun reg = RunPagehost(std::string("register '") + RELAYKIT_PATH + "'");
-  ASSERT_EQ(reg.exitCode, 0) << reg.output;
+  ASSERT_EQ(reg.Exit, 0) << reg.Output;
   const TRun page = RunPagehost(std::string("--timeout 60 '") + BADUK_SOURCE_DIR +
                                 "/controls/agent/pages/relaykit.html'");
-  EXPECT_EQ(page.exitCode, 0) << page.output;
-  EXPECT_EQ(page.output,
+  EXPECT_EQ(page.Exit, 0) << page.Output;
+  EXPECT_EQ(page.Output,
             "client 1, updater 2\nlogin states: ok\npage programs: ok\nrelaykit: ok\n");
 
   // The programs ran in their folders and are gone again.

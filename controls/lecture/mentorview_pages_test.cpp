@@ -20,29 +20,11 @@
 #include "platform/windows/WindowSystem.h"
 #include "service/SampleService.h"
 #include "shell/ServiceSettings.h"
+#include "host/PageTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TRun {
-  int Exit = -1;
-  std::string Output;
-};
-
-TRun RunCommand(const std::string& command) {
-  TRun r;
-  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = ::fread(buf, 1, sizeof buf, p)) > 0) r.Output.append(buf, n);
-  const int status = ::pclose(p);
-  r.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 class PagesTest : public ::testing::TestWithParam<std::string> {
  protected:
