@@ -19,6 +19,7 @@
 #include <string>
 
 #include "controls/dailyproblem/DailyText.h"
+#include "bench/ControlBenchSupport.h"
 #include "platform/com/ComServer.h"
 #include "platform/com/Embedding.h"
 #include "platform/com/Variant.h"
@@ -31,20 +32,7 @@ namespace {
 
 constexpr CLSID kDawnpuzzle = MakeGuid("8E4D5D95-953D-44B8-A49F-7FF6805CA8F2");
 
-std::string LibraryPath() {
-  if (const char* p = getenv("BADUK_BENCH_CONTROL")) return p;
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return "dawnpuzzle.so";
-  exe[n] = 0;
-  return (std::filesystem::path(exe).parent_path().parent_path() / "controls/dailyproblem/dawnpuzzle.so").string();
-}
-
-class TDropSink : public TSoundSink {
- public:
-  void Start(std::shared_ptr<const TWave>, bool, bool) override {}
-  void Stop() override {}
-};
+std::string LibraryPath() { return ControlLibraryPath("dailyproblem", "dawnpuzzle"); }
 
 struct Environment {
   Environment() {
@@ -70,32 +58,13 @@ Environment& Env() {
   return env;
 }
 
-struct Control {
-  explicit Control(benchmark::State& state) {
-    lib = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-      state.SkipWithError(dlerror());
-      return;
-    }
-    auto get = reinterpret_cast<DllGetClassObjectFunction>(dlsym(lib, "DllGetClassObject"));
-    ComPtr<IClassFactory> factory;
-    if (!get || FAILED(get(kDawnpuzzle, IID_IClassFactory, factory.PutVoid())) ||
-        FAILED(factory->CreateInstance(nullptr, IID_IDispatch, control.PutVoid())) ||
-        FAILED(control->QueryInterface(IID_IEmbeddedControl, embedded.PutVoid())) ||
-        FAILED(embedded->Embed(Env().page, 0, 0, 548, 368))) {
-      state.SkipWithError("the control cannot be made or embedded");
-      return;
-    }
-    embedded->GetWindow(&window);
+struct Control : TBenchControl {
+  explicit Control(benchmark::State& state)
+      : TBenchControl(state, LibraryPath(), kDawnpuzzle, Env().page, 548, 368) {
+    if (!control) return;
     std::u16string name = u"getFile";
     LPOLESTR names[1] = {name.data()};
     control->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &getFileId);
-  }
-  ~Control() {
-    if (embedded) embedded->Unembed();
-    embedded.Reset();
-    control.Reset();
-    if (lib) dlclose(lib);
   }
   bool GetFile(const std::string& url) {
     VARIANT arg;
@@ -115,10 +84,6 @@ struct Control {
     Env().sys->ProcessMessages();
     Env().sys->UpdateWindow(window);
   }
-  void* lib = nullptr;
-  ComPtr<IDispatch> control;
-  ComPtr<IEmbeddedControl> embedded;
-  HWND window = 0;
   DISPID getFileId = 0;
 };
 

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/com/Bstr.h"
+#include "bench/ControlBenchSupport.h"
 #include "platform/com/ComServer.h"
 #include "platform/com/Embedding.h"
 #include "platform/com/Variant.h"
@@ -30,20 +31,7 @@ namespace {
 
 constexpr CLSID kMentorview = MakeGuid("66F710E0-00B1-43A9-B57E-981931768696");
 
-std::string LibraryPath() {
-  if (const char* p = getenv("BADUK_BENCH_CONTROL")) return p;
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return "mentorview.so";
-  exe[n] = 0;
-  return (std::filesystem::path(exe).parent_path().parent_path() / "controls/lecture/mentorview.so").string();
-}
-
-class TDropSink : public TSoundSink {
- public:
-  void Start(std::shared_ptr<const TWave>, bool, bool) override {}
-  void Stop() override {}
-};
+std::string LibraryPath() { return ControlLibraryPath("lecture", "mentorview"); }
 
 // A headless window system, the sample service and a private registry for the whole program.
 struct Environment {
@@ -74,32 +62,13 @@ Environment& Env() {
 }
 
 // One control of the library, embedded at the page's corner.
-struct Control {
-  explicit Control(benchmark::State& state) {
-    lib = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-      state.SkipWithError(dlerror());
-      return;
-    }
-    auto get = reinterpret_cast<DllGetClassObjectFunction>(dlsym(lib, "DllGetClassObject"));
-    ComPtr<IClassFactory> factory;
-    if (!get || FAILED(get(kMentorview, IID_IClassFactory, factory.PutVoid())) ||
-        FAILED(factory->CreateInstance(nullptr, IID_IDispatch, control.PutVoid())) ||
-        FAILED(control->QueryInterface(IID_IEmbeddedControl, embedded.PutVoid())) ||
-        FAILED(embedded->Embed(Env().page, 0, 0, 609, 487))) {
-      state.SkipWithError("the control cannot be made or embedded");
-      return;
-    }
-    embedded->GetWindow(&window);
+struct Control : TBenchControl {
+  explicit Control(benchmark::State& state)
+      : TBenchControl(state, LibraryPath(), kMentorview, Env().page, 609, 487) {
+    if (!control) return;
     std::u16string name = u"getFile";
     LPOLESTR names[1] = {name.data()};
     control->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &getFileId);
-  }
-  ~Control() {
-    if (embedded) embedded->Unembed();
-    embedded.Reset();
-    control.Reset();
-    if (lib) dlclose(lib);
   }
   bool GetFile(const char* name) {
     VARIANT args[2];  // last argument first
@@ -122,10 +91,6 @@ struct Control {
     Env().sys->ProcessMessages();
     Env().sys->UpdateWindow(window);
   }
-  void* lib = nullptr;
-  ComPtr<IDispatch> control;
-  ComPtr<IEmbeddedControl> embedded;
-  HWND window = 0;
   DISPID getFileId = 0;
 };
 

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/com/Bstr.h"
+#include "bench/ControlBenchSupport.h"
 #include "platform/com/ComServer.h"
 #include "platform/com/Embedding.h"
 #include "platform/com/Variant.h"
@@ -31,20 +32,7 @@ namespace {
 
 constexpr CLSID kTempotrial = MakeGuid("BADC1187-C854-4D23-90A1-C8DC701F62E9");
 
-std::string LibraryPath() {
-  if (const char* p = getenv("BADUK_BENCH_CONTROL")) return p;
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return "tempotrial.so";
-  exe[n] = 0;
-  return (std::filesystem::path(exe).parent_path().parent_path() / "controls/ranktest/tempotrial.so").string();
-}
-
-class TDropSink : public TSoundSink {
- public:
-  void Start(std::shared_ptr<const TWave>, bool, bool) override {}
-  void Stop() override {}
-};
+std::string LibraryPath() { return ControlLibraryPath("ranktest", "tempotrial"); }
 
 class TAnswerAll : public TMessageBoxResponder {
  public:
@@ -80,30 +68,9 @@ Environment& Env() {
   return env;
 }
 
-struct Control {
-  explicit Control(benchmark::State& state) {
-    lib = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-      state.SkipWithError(dlerror());
-      return;
-    }
-    auto get = reinterpret_cast<DllGetClassObjectFunction>(dlsym(lib, "DllGetClassObject"));
-    ComPtr<IClassFactory> factory;
-    if (!get || FAILED(get(kTempotrial, IID_IClassFactory, factory.PutVoid())) ||
-        FAILED(factory->CreateInstance(nullptr, IID_IDispatch, control.PutVoid())) ||
-        FAILED(control->QueryInterface(IID_IEmbeddedControl, embedded.PutVoid())) ||
-        FAILED(embedded->Embed(Env().page, 0, 0, 790, 564))) {
-      state.SkipWithError("the control cannot be made or embedded");
-      return;
-    }
-    embedded->GetWindow(&window);
-  }
-  ~Control() {
-    if (embedded) embedded->Unembed();
-    embedded.Reset();
-    control.Reset();
-    if (lib) dlclose(lib);
-  }
+struct Control : TBenchControl {
+  explicit Control(benchmark::State& state)
+      : TBenchControl(state, LibraryPath(), kTempotrial, Env().page, 790, 564) {}
   bool GetProblem() {
     std::u16string name = u"GetProblem";
     LPOLESTR names[1] = {name.data()};
@@ -136,10 +103,6 @@ struct Control {
     Env().sys->UpdateWindow(window);
     return true;
   }
-  void* lib = nullptr;
-  ComPtr<IDispatch> control;
-  ComPtr<IEmbeddedControl> embedded;
-  HWND window = 0;
 };
 
 void BM_LoadCreatePaint(benchmark::State& state) {

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "board/BoardPictures.h"
+#include "texts/SetupOnView.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Variant.h"
 #include "platform/forms/FormReader.h"
@@ -61,20 +63,6 @@ const TClassRegistry& FormClasses() {
   }();
   return classes;
 }
-
-void LoadBitmapResource(TBitmap& b, const std::string& name) {
-  b.LoadFromStream(LoadResourceBytes(HInstance(), name, RT_BITMAP));
-}
-
-class TViewAdapter : public ISetupView {
- public:
-  explicit TViewAdapter(GoPBUnit::TQuilGoPB& v) : v_(v) {}
-  void SetStone(uint8_t Color, int32_t X, int32_t Y, int32_t Number) override { v_.SetStone(Color, X, Y, Number); }
-  void DrawMark(int32_t X, int32_t Y, int32_t Number, bool Toggle) override { v_.DrawMark(X, Y, Number, Toggle); }
-
- private:
-  GoPBUnit::TQuilGoPB& v_;
-};
 
 // The text of a variant: the address as given.
 std::string VariantText(const VARIANT& v) {
@@ -166,9 +154,9 @@ void TXTodayDeadLife::ActiveFormCreate(TObject*) {
   FBoardBitmap = std::make_unique<TBitmap>();
   FEdgeBitmap = std::make_unique<TBitmap>();
   FTrialEdgeBitmap = std::make_unique<TBitmap>();
-  LoadBitmapResource(*FBoardBitmap, "baseb");
-  LoadBitmapResource(*FEdgeBitmap, "bedge");
-  LoadBitmapResource(*FTrialEdgeBitmap, "gedge");
+  LoadBitmapResource(*FBoardBitmap, HInstance(), "baseb");
+  LoadBitmapResource(*FEdgeBitmap, HInstance(), "bedge");
+  LoadBitmapResource(*FTrialEdgeBitmap, HInstance(), "gedge");
   FPainter = std::make_unique<GoPBUnit::TQuilGoPB>(GoPBUnit::TBoardKind::Dawnpuzzle, MainGoPB, FBoardBitmap.get(),
                                                     FEdgeBitmap.get(), kLines);
   FMoveStack = std::make_unique<TStack>();
@@ -221,10 +209,7 @@ void TXTodayDeadLife::PanPResize(TObject*) {
 void TXTodayDeadLife::ResizeBoard(int Pixels) {
   const int cell = Pixels / kLines;
   if (cell > 9 && cell < 60) {
-    LoadBitmapResource(FPainter->BlackStone(), "bs26");
-    LoadBitmapResource(FPainter->WhiteStone(), "ws26");
-    LoadBitmapResource(FPainter->BlackMask(), "bm26");
-    LoadBitmapResource(FPainter->WhiteMask(), "wm26");
+    LoadStonePictures(*FPainter, HInstance(), "26");
   }
   FPainter->SetBoardPixels(Pixels, kLines);
 }
@@ -279,7 +264,7 @@ void TXTodayDeadLife::ShowProblem(int Index) {
   if (p.Level >= 0 && p.Level <= 5) QLevelL->SetCaption(Texts().Levels[p.Level]);
   if (p.Kind >= 0 && p.Kind <= 4) QPatternL->SetCaption(Texts().Kinds[p.Kind]);
   if (FState == 0) return;
-  TViewAdapter view(*FPainter);
+  TSetupOnView view(*FPainter);
   ShowSetupGrid(*FBoard, view, p.Grid, kLines, FState == 1 ? TSetupRows::PlainStones : TSetupRows::All);
 }
 
@@ -305,10 +290,7 @@ void TXTodayDeadLife::SetAnswerButtons(bool Enabled) {
 // Point events and sounds
 
 void TXTodayDeadLife::PlayWave(const char* name) {
-  HRSRC res = FindResource(HInstance(), name, "WAVE");
-  if (!res) throw EResNotFound(name);
-  const auto bytes = ResourceBytes(res);
-  sndPlaySoundA(bytes.data(), bytes.size(), SND_MEMORY | SND_ASYNC);
+  PlayWaveResource(HInstance(), name, SND_ASYNC);
 }
 
 void TXTodayDeadLife::BoardStonePlaced(TGoBoard*, int32_t X, int32_t Y, int32_t Number, uint8_t Color) {
@@ -334,10 +316,7 @@ void TXTodayDeadLife::ShowMoveNumbers() {
     return;
   }
   FBoard->SetShowNumbers(true);
-  int32_t x = 0, y = 0;
-  uint8_t side = 0;
-  FBoard->GetLastMove(x, y, side);
-  if (x > 0 && FBoard->GetColorAt(x, y) != scEmpty) FPainter->SetStone(FBoard->GetColorAt(x, y), x, y, 0);
+  ShowLastMoveStone(*FBoard, *FPainter, 0);
   TNumberBoard numbers{};
   FBoard->GetNumberBoard(numbers);
   FPainter->SetNumbers(numbers);
@@ -346,12 +325,7 @@ void TXTodayDeadLife::ShowMoveNumbers() {
 void TXTodayDeadLife::ShowLastMoveMark() {
   FBoard->SetShowNumbers(false);
   FPainter->ClearMoveNumbers();
-  int32_t x = 0, y = 0;
-  uint8_t side = 0;
-  FBoard->GetLastMove(x, y, side);
-  // The stone that stands there, as the model has it: after stepping back the last stone
-  // reported may be another colour.
-  if (x > 0 && FBoard->GetColorAt(x, y) != scEmpty) FPainter->SetStone(FBoard->GetColorAt(x, y), x, y, mkLastMove);
+  ShowLastMoveStone(*FBoard, *FPainter, mkLastMove);
 }
 
 // =======================================================================================

@@ -4,6 +4,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "board/BoardPictures.h"
+#include "texts/SetupOnView.h"
 #include "effects/VCLBase.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Variant.h"
@@ -52,21 +54,6 @@ const TClassRegistry& FormClasses() {
   }();
   return classes;
 }
-
-void LoadBitmapResource(TBitmap& b, const std::string& name) {
-  b.LoadFromStream(LoadResourceBytes(HInstance(), name, RT_BITMAP));
-}
-
-// The setup-code mapping draws through the view's own operations.
-class TViewAdapter : public ISetupView {
- public:
-  explicit TViewAdapter(GoPBUnit::TQuilGoPB& v) : v_(v) {}
-  void SetStone(uint8_t Color, int32_t X, int32_t Y, int32_t Number) override { v_.SetStone(Color, X, Y, Number); }
-  void DrawMark(int32_t X, int32_t Y, int32_t Number, bool Toggle) override { v_.DrawMark(X, Y, Number, Toggle); }
-
- private:
-  GoPBUnit::TQuilGoPB& v_;
-};
 
 // The caption shown for a title: at most 24 bytes, cut between whole code page 949
 // characters (a lead byte from 0x81 takes the byte after it), followed by "..." when cut.
@@ -200,9 +187,9 @@ void TMainForm::ActiveFormCreate(TObject*) {
   FBoardBitmap = std::make_unique<TBitmap>();
   FEdgeBitmap = std::make_unique<TBitmap>();
   FTrialEdgeBitmap = std::make_unique<TBitmap>();
-  LoadBitmapResource(*FBoardBitmap, "baseb");
-  LoadBitmapResource(*FEdgeBitmap, "bedge");
-  LoadBitmapResource(*FTrialEdgeBitmap, "gedge");
+  LoadBitmapResource(*FBoardBitmap, HInstance(), "baseb");
+  LoadBitmapResource(*FEdgeBitmap, HInstance(), "bedge");
+  LoadBitmapResource(*FTrialEdgeBitmap, HInstance(), "gedge");
 
   static constexpr int kLefts[6] = {5, 32, 59, 86, 113, 140};
   for (int tag = 0; tag < 6; ++tag) {
@@ -212,7 +199,7 @@ void TMainForm::ActiveFormCreate(TObject*) {
     btn->SetTransparent(true);
     btn->SetCaption("");
     TBitmap glyph;
-    LoadBitmapResource(glyph, "ARROW" + std::to_string(tag + 1));
+    LoadBitmapResource(glyph, HInstance(), "ARROW" + std::to_string(tag + 1));
     btn->SetGlyph(glyph);
     btn->OnClick = [this](TObject* s) { NavBtnClick(s); };
     btn->SetParent(BottomP);
@@ -274,10 +261,7 @@ void TMainForm::LoadStoneBitmaps(int Pixels) {
   const int cell = Pixels / n;
   if (cell > 9 && cell < 60) {
     std::string suffix = n == 9 ? "45" : n == 13 ? "31" : n == 19 ? "21" : std::to_string(cell);
-    LoadBitmapResource(FBoardView->BlackStone(), "bs" + suffix);
-    LoadBitmapResource(FBoardView->WhiteStone(), "ws" + suffix);
-    LoadBitmapResource(FBoardView->BlackMask(), "bm" + suffix);
-    LoadBitmapResource(FBoardView->WhiteMask(), "wm" + suffix);
+    LoadStonePictures(*FBoardView, HInstance(), suffix);
   }
   FBoardView->SetBoardPixels(Pixels, n);
 }
@@ -303,7 +287,7 @@ void TMainForm::ShowTeach() {
   CommentM->DefAttributes().SetSize(1);
   CommentM->DefAttributes().SetSize(FCommentSize);
   SSTitleL->SetCaption(std::to_string(Lecture.FCurTeach) + Texts().TeachMark + d.Title);
-  TViewAdapter view(*FBoardView);
+  TSetupOnView view(*FBoardView);
   ShowSetupGrid(*FBoard, view, d.Grid, Lecture.FBoardSize);
   for (int k = 0; k < d.MoveCount && k < static_cast<int>(d.Moves.size()); ++k) {
     const TMovePoint& m = d.Moves[static_cast<std::size_t>(k)];
@@ -341,10 +325,7 @@ void TMainForm::MarkTeachItem(int Number) {
 // Point events and the stone sound
 
 void TMainForm::PlayStoneSound() {
-  HRSRC res = FindResource(HInstance(), "toc", "WAVE");
-  if (!res) throw EResNotFound("toc");
-  const auto bytes = ResourceBytes(res);
-  sndPlaySoundA(bytes.data(), bytes.size(), SND_MEMORY | SND_ASYNC);
+  PlayWaveResource(HInstance(), "toc", SND_ASYNC);
 }
 
 void TMainForm::BoardStonePlaced(TGoBoard*, int32_t X, int32_t Y, int32_t Number, uint8_t Color) {
@@ -485,14 +466,7 @@ void TMainForm::secondSEChange(TObject*) {
 // Move numbers
 
 void TMainForm::LastMoveMark(int number) {
-  int32_t x = 0, y = 0;
-  uint8_t side = 0;
-  FBoard->GetLastMove(x, y, side);
-  if (x <= 0) return;
-  // The stone that stands there, as the model has it.
-  const uint8_t color = FBoard->GetColorAt(x, y);
-  if (color == scEmpty) return;
-  FBoardView->SetStone(color, x, y, number);
+  ShowLastMoveStone(*FBoard, *FBoardView, number);
 }
 
 void TMainForm::ShowMoveNumbers() {

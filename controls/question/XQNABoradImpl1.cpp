@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "board/BoardPictures.h"
+#include "texts/SetupOnView.h"
 #include "effects/VCLBase.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Variant.h"
@@ -48,10 +50,6 @@ const TClassRegistry& FormClasses() {
     return r;
   }();
   return classes;
-}
-
-void LoadBitmapResource(TBitmap& b, const std::string& name) {
-  b.LoadFromStream(LoadResourceBytes(HInstance(), name, RT_BITMAP));
 }
 
 // The text of a put: empty and null give "", anything else as the platform converts it.
@@ -204,9 +202,9 @@ void TXQNABorad::ActiveFormCreate(TObject*) {
   FBoardBitmap = std::make_unique<TBitmap>();
   FEdgeBitmap = std::make_unique<TBitmap>();
   FTrialEdgeBitmap = std::make_unique<TBitmap>();
-  LoadBitmapResource(*FBoardBitmap, "baseb");
-  LoadBitmapResource(*FEdgeBitmap, "bedge");
-  LoadBitmapResource(*FTrialEdgeBitmap, "gedge");
+  LoadBitmapResource(*FBoardBitmap, HInstance(), "baseb");
+  LoadBitmapResource(*FEdgeBitmap, HInstance(), "bedge");
+  LoadBitmapResource(*FTrialEdgeBitmap, HInstance(), "gedge");
   FWNick.clear();
   FBNick.clear();
   FWGlvl.clear();
@@ -223,7 +221,7 @@ void TXQNABorad::ActiveFormCreate(TObject*) {
     btn->SetTransparent(true);
     btn->SetCaption("");
     TBitmap glyph;
-    LoadBitmapResource(glyph, "ARROW" + std::to_string(tag + 1));
+    LoadBitmapResource(glyph, HInstance(), "ARROW" + std::to_string(tag + 1));
     btn->SetGlyph(glyph);
     btn->OnClick = [this](TObject* s) { NavButtonClick(s); };
     btn->SetParent(BottomP);
@@ -281,10 +279,7 @@ void TXQNABorad::LoadStoneBitmaps(int Pixels) {
   const int cell = Pixels / 19;
   if (cell > 9 && cell < 60) {
     const std::string suffix = std::to_string(cell);
-    LoadBitmapResource(FBoardView->BlackStone(), "bs" + suffix);
-    LoadBitmapResource(FBoardView->WhiteStone(), "ws" + suffix);
-    LoadBitmapResource(FBoardView->BlackMask(), "bm" + suffix);
-    LoadBitmapResource(FBoardView->WhiteMask(), "wm" + suffix);
+    LoadStonePictures(*FBoardView, HInstance(), suffix);
   }
   FBoardView->SetBoardPixels(Pixels);
 }
@@ -293,10 +288,7 @@ void TXQNABorad::LoadStoneBitmaps(int Pixels) {
 // Model reports and the stone sound
 
 void TXQNABorad::PlayStoneSound() {
-  HRSRC res = FindResource(HInstance(), "toc", "WAVE");
-  if (!res) throw EResNotFound("toc");
-  const auto bytes = ResourceBytes(res);
-  sndPlaySoundA(bytes.data(), bytes.size(), SND_MEMORY | SND_ASYNC);
+  PlayWaveResource(HInstance(), "toc", SND_ASYNC);
 }
 
 void TXQNABorad::BoardStonePlaced(TGoBoard*, int32_t X, int32_t Y, int32_t Number, uint8_t Color) {
@@ -564,14 +556,7 @@ void TXQNABorad::secondSEChange(TObject*) {
 // Move numbers
 
 void TXQNABorad::LastMoveMark(int number) {
-  int32_t x = 0, y = 0;
-  uint8_t side = 0;
-  FBoard->GetLastMove(x, y, side);
-  if (x <= 0) return;
-  // The stone that stands there, as the model has it.
-  const uint8_t color = FBoard->GetColorAt(x, y);
-  if (color == scEmpty) return;
-  FBoardView->SetStone(color, x, y, number);
+  ShowLastMoveStone(*FBoard, *FBoardView, number);
 }
 
 void TXQNABorad::ShowMoveNumbers() {

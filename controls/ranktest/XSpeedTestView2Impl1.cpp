@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "board/BoardPictures.h"
+#include "texts/SetupOnView.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Variant.h"
 #include "platform/forms/FormReader.h"
@@ -62,20 +64,6 @@ const TClassRegistry& FormClasses() {
   }();
   return classes;
 }
-
-void LoadBitmapResource(TBitmap& b, const std::string& name) {
-  b.LoadFromStream(LoadResourceBytes(HInstance(), name, RT_BITMAP));
-}
-
-class TViewAdapter : public ISetupView {
- public:
-  explicit TViewAdapter(GoPBUnit::TQuilGoPB& v) : v_(v) {}
-  void SetStone(uint8_t Color, int32_t X, int32_t Y, int32_t Number) override { v_.SetStone(Color, X, Y, Number); }
-  void DrawMark(int32_t X, int32_t Y, int32_t Number, bool Toggle) override { v_.DrawMark(X, Y, Number, Toggle); }
-
- private:
-  GoPBUnit::TQuilGoPB& v_;
-};
 
 // The text of a variant as the platform converts it; empty and null give "".
 std::string VariantText(const VARIANT& v) {
@@ -209,9 +197,9 @@ void TXSpeedTestView2::ActiveFormCreate(TObject*) {
   FBoardBitmap = std::make_unique<TBitmap>();
   FEdgeBitmap = std::make_unique<TBitmap>();
   FTrialEdgeBitmap = std::make_unique<TBitmap>();
-  LoadBitmapResource(*FBoardBitmap, "baseb");
-  LoadBitmapResource(*FEdgeBitmap, "bedge");
-  LoadBitmapResource(*FTrialEdgeBitmap, "gedge");
+  LoadBitmapResource(*FBoardBitmap, HInstance(), "baseb");
+  LoadBitmapResource(*FEdgeBitmap, HInstance(), "bedge");
+  LoadBitmapResource(*FTrialEdgeBitmap, HInstance(), "gedge");
   FPainter = std::make_unique<GoPBUnit::TQuilGoPB>(GoPBUnit::TBoardKind::Tempotrial, MainGoPB, FBoardBitmap.get(),
                                                     FEdgeBitmap.get());
   FMoveStack = std::make_unique<TStack>();
@@ -280,10 +268,7 @@ void TXSpeedTestView2::PanPResize(TObject*) {
 
 void TXSpeedTestView2::ResizeBoard(int Pixels) {
   if (Pixels / 19 > 9 && Pixels / 19 < 60) {
-    LoadBitmapResource(FPainter->BlackStone(), "bs25");
-    LoadBitmapResource(FPainter->WhiteStone(), "ws25");
-    LoadBitmapResource(FPainter->BlackMask(), "bm25");
-    LoadBitmapResource(FPainter->WhiteMask(), "wm25");
+    LoadStonePictures(*FPainter, HInstance(), "25");
   }
   FPainter->SetBoardPixels(Pixels);
 }
@@ -439,7 +424,7 @@ void TXSpeedTestView2::ShowProblem(int P) {
     Jul2->Hide();
     AnswerBtn->Hide();
   }
-  TViewAdapter view(*FPainter);
+  TSetupOnView view(*FPainter);
   ShowSetupGrid(*FBoard, view, p.Board, 19);
 
   TimePBar->SetMaxValue(FTimeLimit);
@@ -475,10 +460,7 @@ void TXSpeedTestView2::ShowReviewControls(bool Show) {
 // Board events and the stone sound
 
 void TXSpeedTestView2::PlayStoneSound() {
-  HRSRC res = FindResource(HInstance(), "toc", "WAVE");
-  if (!res) throw EResNotFound("toc");
-  const auto bytes = ResourceBytes(res);
-  sndPlaySoundA(bytes.data(), bytes.size(), SND_MEMORY | SND_ASYNC);
+  PlayWaveResource(HInstance(), "toc", SND_ASYNC);
 }
 
 void TXSpeedTestView2::BoardStonePlaced(TGoBoard*, int32_t X, int32_t Y, int32_t Number, uint8_t Color) {
@@ -495,7 +477,7 @@ void TXSpeedTestView2::BoardPointChanged(TGoBoard*, int32_t X, int32_t Y, int32_
 void TXSpeedTestView2::ShowPoint(int Row, int Column, bool WithStones) {
   const TProblem* p = Problem();
   if (!p) return;
-  TViewAdapter view(*FPainter);
+  TSetupOnView view(*FPainter);
   ShowSetupPoint(*FBoard, view, Column, Row, p->Board.At(Column, Row),
                  WithStones ? TSetupRows::All : TSetupRows::MarksOnly);
 }

@@ -43,6 +43,9 @@ constexpr std::uint32_t SND_NOWAIT = 0x2000;     // the device is never busy: ch
 // a sound plays. module is the caller's instance; memory sounds do not need it.
 BOOL PlaySoundA(const void* sound, std::size_t size, HMODULE module, std::uint32_t flags);
 BOOL sndPlaySoundA(const void* sound, std::size_t size, UINT flags);
+// Plays the WAVE resource name of module from memory with flags (SND_MEMORY is added);
+// raises EResNotFound when the module has no such resource.
+BOOL PlayWaveResource(HMODULE module, const std::string& name, UINT flags);
 
 struct TWaveFormat {
   std::uint16_t FormatTag = 0;

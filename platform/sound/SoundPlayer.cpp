@@ -94,6 +94,13 @@ BOOL sndPlaySoundA(const void* sound, std::size_t size, UINT flags) {
   return TSoundPlayer::Instance().Play(sound, size, flags) ? 1 : 0;
 }
 
+BOOL PlayWaveResource(HMODULE module, const std::string& name, UINT flags) {
+  HRSRC res = FindResource(module, name, "WAVE");
+  if (!res) throw EResNotFound(name);
+  const auto bytes = ResourceBytes(res);
+  return sndPlaySoundA(bytes.data(), bytes.size(), flags | SND_MEMORY);
+}
+
 BOOL PlaySoundA(const void* sound, std::size_t size, HMODULE, std::uint32_t flags) {
   return TSoundPlayer::Instance().Play(sound, size, flags) ? 1 : 0;
 }
