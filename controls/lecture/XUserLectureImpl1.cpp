@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "board/BoardPictures.h"
+#include "board/Stepping.h"
 #include "texts/SetupOnView.h"
 #include "effects/VCLBase.h"
 #include "platform/com/Bstr.h"
@@ -383,33 +384,17 @@ void TMainForm::SeqMemoJump(TObject*, int id) {
 // =======================================================================================
 // Stepping
 
-void TMainForm::StepBack(int count) {
-  for (int i = 0; count < 0 || i < count; ++i) {
-    const int n = FBoard->GetMoveCount();
-    if (n <= 0) return;
-    FBoard->Undo();
-    if (FBoard->GetMoveCount() == n) return;
-  }
-}
-
-void TMainForm::StepForward(int count) {
-  for (int i = 0; count < 0 || i < count; ++i) {
-    const int n = FBoard->GetMoveCount();
-    if (!FBoard->Redo() || FBoard->GetMoveCount() == n) return;
-  }
-}
-
 void TMainForm::NavBtnClick(TObject* Sender) {
   FAutoPlay = 0;
   auto* c = dynamic_cast<TComponent*>(Sender);
   if (!c || !FBoard) return;
   switch (c->Tag) {
-    case 0: FSoundOn = 0; StepBack(-1); break;
-    case 1: FSoundOn = 0; StepBack(5); break;
-    case 2: FSoundOn = 0; StepBack(1); break;
-    case 3: FSoundOn = 1; StepForward(1); break;
-    case 4: FSoundOn = 0; StepForward(5); break;
-    case 5: FSoundOn = 0; StepForward(-1); break;
+    case 0: FSoundOn = 0; StepBack(*FBoard, -1); break;
+    case 1: FSoundOn = 0; StepBack(*FBoard, 5); break;
+    case 2: FSoundOn = 0; StepBack(*FBoard, 1); break;
+    case 3: FSoundOn = 1; StepForward(*FBoard, 1); break;
+    case 4: FSoundOn = 0; StepForward(*FBoard, 5); break;
+    case 5: FSoundOn = 0; StepForward(*FBoard, -1); break;
     default: break;
   }
 }
@@ -418,12 +403,12 @@ void TMainForm::BoardClick(TObject*, TMouseButton Button, TShiftState, int Col, 
   if (FAutoPlay) FAutoPlay = 0;
   if (Button != mbLeft) {
     FSoundOn = 0;
-    StepBack(1);
+    StepBack(*FBoard, 1);
     return;
   }
   if (FViewMode == 1) {
     FSoundOn = 1;
-    StepForward(1);
+    StepForward(*FBoard, 1);
   } else {
     FBoard->PlayMove(Col, Row);
   }
@@ -454,8 +439,7 @@ void TMainForm::TimerTimer(TObject*) {
     return;
   }
   FSoundOn = 1;
-  const int n = FBoard->GetMoveCount();
-  if (!FBoard->Redo() || FBoard->GetMoveCount() == n) autoBtnClick(AutoBtn);
+  if (!StepForward(*FBoard, 1)) autoBtnClick(AutoBtn);
 }
 
 void TMainForm::secondSEChange(TObject*) {

@@ -135,8 +135,6 @@ class TMainForm : public TShellForm {
   bool HasTeach(int number) const { return number >= 1 && number <= static_cast<int>(Lecture.FTeaches.size()); }
   void LastMoveMark(int number);
   // Undo or Redo up to count times (count < 0: until nothing changes).
-  void StepBack(int count);
-  void StepForward(int count);
 
   std::unique_ptr<GoPBUnit::TQuilGoPB> FBoardView;
   std::unique_ptr<ZudGoBase::TGoBoard> FBoard;

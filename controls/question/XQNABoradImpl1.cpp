@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "board/BoardPictures.h"
+#include "board/Stepping.h"
 #include "texts/SetupOnView.h"
 #include "effects/VCLBase.h"
 #include "platform/com/Bstr.h"
@@ -487,33 +488,17 @@ void TXQNABorad::DrawStones(const Qna::TGrid& Grid) {
 // =======================================================================================
 // Stepping and auto play
 
-void TXQNABorad::StepBack(int count) {
-  for (int i = 0; count < 0 || i < count; ++i) {
-    const int n = FBoard->GetMoveCount();
-    if (n <= 0) return;
-    FBoard->Undo();
-    if (FBoard->GetMoveCount() == n) return;
-  }
-}
-
-void TXQNABorad::StepForward(int count) {
-  for (int i = 0; count < 0 || i < count; ++i) {
-    const int n = FBoard->GetMoveCount();
-    if (!FBoard->Redo() || FBoard->GetMoveCount() == n) return;
-  }
-}
-
 void TXQNABorad::NavButtonClick(TObject* Sender) {
   FAutoPlaying = 0;
   auto* c = dynamic_cast<TComponent*>(Sender);
   if (!c) return;
   switch (c->Tag) {
-    case 0: FSoundOn = 0; StepBack(-1); break;
-    case 1: FSoundOn = 0; StepBack(5); break;
-    case 2: FSoundOn = 0; StepBack(1); break;
-    case 3: FSoundOn = 1; StepForward(1); break;
-    case 4: FSoundOn = 0; StepForward(5); break;
-    case 5: FSoundOn = 0; StepForward(-1); break;
+    case 0: FSoundOn = 0; StepBack(*FBoard, -1); break;
+    case 1: FSoundOn = 0; StepBack(*FBoard, 5); break;
+    case 2: FSoundOn = 0; StepBack(*FBoard, 1); break;
+    case 3: FSoundOn = 1; StepForward(*FBoard, 1); break;
+    case 4: FSoundOn = 0; StepForward(*FBoard, 5); break;
+    case 5: FSoundOn = 0; StepForward(*FBoard, -1); break;
     default: break;
   }
 }
@@ -544,8 +529,7 @@ void TXQNABorad::TimerTimer(TObject*) {
     return;
   }
   FSoundOn = 1;
-  const int n = FBoard->GetMoveCount();
-  if (!FBoard->Redo() || FBoard->GetMoveCount() == n) StopAuto();
+  if (!StepForward(*FBoard, 1)) StopAuto();
 }
 
 void TXQNABorad::secondSEChange(TObject*) {

@@ -143,8 +143,6 @@ class TXQNABorad : public TShellForm {
   void ShowNameLabels();
   void ApplyNames(const Qna::TNgfRecord& r);
   void StopAuto();
-  void StepBack(int count);
-  void StepForward(int count);
   void LastMoveMark(int number);
   void PushTrial(std::uint8_t Mode, const ZudGoBase::TGameState& State);
   void PopTrial();
