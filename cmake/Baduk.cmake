@@ -28,9 +28,10 @@ function(baduk_tests)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
       "BADUK_SOURCE_DIR=${CMAKE_SOURCE_DIR};BADUK_BINARY_DIR=${CMAKE_BINARY_DIR};${T_ENV}"
       SKIP_RETURN_CODE 77)
-    # Tests that show real windows share one X display and its pointer: one at a time.
-    if(name MATCHES "Sdl_test$|OtherWindows_test$")
-      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x_display)
+    # Tests that show real windows share one X display, its pointer and its window titles:
+    # one at a time.
+    if(name MATCHES "Sdl_test$|Window_test$|OtherWindows_test$")
+      set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK x_display)
     endif()
   endforeach()
 endfunction()
