@@ -25,7 +25,6 @@ class TepSpeedButton : public TEffectGControl {
  public:
   explicit TepSpeedButton(TComponent* AOwner);
   ~TepSpeedButton() override;
-  std::string ClassName() const override { return "TepSpeedButton"; }
 
   TColor ActiveGradColor() const { return activeGradColor_; }
   void SetActiveGradColor(TColor c);
@@ -139,7 +138,6 @@ using TSmType = std::uint8_t;
 class TepFocusButton : public TButtonCControl {
  public:
   explicit TepFocusButton(TComponent* AOwner);
-  std::string ClassName() const override { return "TepFocusButton"; }
 
   TSmType FrameWidth() const { return frameWidth_; }
   // Values above 50 are ignored.

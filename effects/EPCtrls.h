@@ -18,7 +18,6 @@ class TepImagePanel : public TPanel {
  public:
   explicit TepImagePanel(TComponent* AOwner);
   ~TepImagePanel() override;
-  std::string ClassName() const override { return "TepImagePanel"; }
 
   TColor BevelInnerColor() const { return bevelInnerColor_; }
   void SetBevelInnerColor(TColor Value);

@@ -19,7 +19,6 @@ class TEffectBmp : public TObject {
  public:
   // Copies the source's pixels; the source is not changed and not referred to afterwards.
   explicit TEffectBmp(const TBitmap& Source);
-  std::string ClassName() const override { return "TEffectBmp"; }
 
   int Width() const { return w_; }
   int Height() const { return h_; }

@@ -22,7 +22,6 @@ class TClassRegistry;
 class TImageButton : public TImage {
  public:
   explicit TImageButton(TComponent* AOwner);
-  std::string ClassName() const override { return "TImageButton"; }
 
   std::uint8_t State() const { return state_; }
 

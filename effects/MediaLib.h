@@ -13,7 +13,6 @@ struct TFormValue;
 class TepBitmap : public TComponent {
  public:
   explicit TepBitmap(TComponent* AOwner);
-  std::string ClassName() const override { return "TepBitmap"; }
 
   TPicture* Bitmap() { return &bitmap_; }
   const TPicture* Bitmap() const { return &bitmap_; }

@@ -27,7 +27,6 @@ class TClassRegistry;
 class TepStatusProgressPanel : public TGraphicControl {
  public:
   explicit TepStatusProgressPanel(TComponent* AOwner);
-  std::string ClassName() const override { return "TepStatusProgressPanel"; }
 
   TBitmap* BarGlyph() { return &barGlyph_; }
   void SetBarGlyph(const TBitmap& Value);

@@ -41,7 +41,6 @@ class TEffectGControl : public TGraphicControl {
  public:
   explicit TEffectGControl(TComponent* AOwner);
   ~TEffectGControl() override;
-  std::string ClassName() const override { return "TEffectGControl"; }
 
   bool Transparent() const { return transparent_; }
   // Off: the control paints its whole area (csOpaque); on: the parent shows through.
@@ -79,7 +78,6 @@ class TEffectCControl : public TCustomControl {
  public:
   explicit TEffectCControl(TComponent* AOwner);
   ~TEffectCControl() override;
-  std::string ClassName() const override { return "TEffectCControl"; }
 
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool v);
@@ -107,7 +105,6 @@ class TButtonCControl : public TEffectCControl {
  public:
   explicit TButtonCControl(TComponent* AOwner);
   ~TButtonCControl() override;
-  std::string ClassName() const override { return "TButtonCControl"; }
 
   // Players of any owner; a player that is freed is let go of.
   TepWavePlayer* ClickSound() const { return clickSound_; }

@@ -22,7 +22,6 @@ class TepWave : public TPersistent {
  public:
   TepWave();
   ~TepWave() override;
-  std::string ClassName() const override { return "TepWave"; }
 
   // A copy of another wave's bytes, or (nullptr) the bytes as they are; OnChange either
   // way. Any other source raises EConvertError and changes nothing.
@@ -66,7 +65,6 @@ class TepWavePlayer : public TComponent {
   explicit TepWavePlayer(TComponent* AOwner);
   // Stops whatever wave sound the process plays.
   ~TepWavePlayer() override;
-  std::string ClassName() const override { return "TepWavePlayer"; }
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool v) { enabled_ = v; }

@@ -28,7 +28,6 @@ class TShellForm : public TActiveForm {
  public:
   TShellForm(TComponent* AOwner, TShellVariant variant);
   ~TShellForm() override;
-  std::string ClassName() const override { return "TShellForm"; }
 
   // ---- the overrides, in slot order ----
   // The controls have no property pages.

@@ -11,7 +11,6 @@ class TXHalvex : public TShellForm {
  public:
   explicit TXHalvex(TComponent* AOwner);
   ~TXHalvex() override;
-  std::string ClassName() const override { return "TXHalvex"; }
 
   // The control's own members of IXHalvex, after the standard ones (the type library
   // declares them, this table binds them).

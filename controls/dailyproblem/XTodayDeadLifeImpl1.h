@@ -36,7 +36,6 @@ class TXTodayDeadLife : public TBoardForm {
  public:
   explicit TXTodayDeadLife(TComponent* AOwner);
   ~TXTodayDeadLife() override;
-  std::string ClassName() const override { return "TXTodayDeadLife"; }
 
   // The control's own members of IXTodayDeadLife, after the standard ones.
   static TMemberTable OwnMembers();

@@ -33,7 +33,6 @@ class TMainForm : public TReplayForm {
  public:
   explicit TMainForm(TComponent* AOwner);
   ~TMainForm() override;
-  std::string ClassName() const override { return "TMainForm"; }
 
   // The control's own members of IXUserLecture, after the standard ones.
   static TMemberTable OwnMembers();

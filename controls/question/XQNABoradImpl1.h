@@ -38,7 +38,6 @@ class TXQNABorad : public TReplayForm {
  public:
   explicit TXQNABorad(TComponent* AOwner);
   ~TXQNABorad() override;
-  std::string ClassName() const override { return "TXQNABorad"; }
 
   // The control's own members of IXQNABorad, after the standard ones.
   static TMemberTable OwnMembers();

@@ -48,7 +48,6 @@ class TXSpeedTestView2 : public TBoardForm {
  public:
   explicit TXSpeedTestView2(TComponent* AOwner);
   ~TXSpeedTestView2() override;
-  std::string ClassName() const override { return "TXSpeedTestView2"; }
 
   // The control's own members of IXSpeedTestView2, after the standard ones.
   static TMemberTable OwnMembers();

@@ -9,7 +9,6 @@ enum TBevelStyle { bsLowered, bsRaised };
 class TBevel : public TGraphicControl {
  public:
   explicit TBevel(TComponent* AOwner);
-  std::string ClassName() const override { return "TBevel"; }
   TBevelShape Shape() const { return shape_; }
   void SetShape(TBevelShape v);
   TBevelStyle Style() const { return style_; }

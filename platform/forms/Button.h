@@ -8,7 +8,6 @@
 class TButton : public TCustomControl {
  public:
   explicit TButton(TComponent* AOwner);
-  std::string ClassName() const override { return "TButton"; }
 
   bool Default() const { return default_; }
   void SetDefault(bool v);

@@ -1,12 +1,28 @@
 #include "platform/forms/Classes.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <cctype>
 #include <stdexcept>
+#include <typeinfo>
 #include <strings.h>
 #include <utility>
 
 // ---- TPersistent ----
+
+std::string TObject::ClassName() const {
+  const char* mangled = typeid(*this).name();
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : mangled;
+  std::free(demangled);
+  // Drop the namespaces ("(anonymous namespace)::TProbe" is a TProbe); a template's
+  // arguments keep theirs.
+  const std::size_t end = std::min(name.find('<'), name.size());
+  const std::size_t colons = name.rfind("::", end);
+  return colons == std::string::npos ? name : name.substr(colons + 2);
+}
 
 void TPersistent::Assign(const TPersistent& Source) { Source.AssignTo(*this); }
 

@@ -24,8 +24,9 @@ class TObject {
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
   virtual ~TObject() = default;
-  // The class name as forms and messages show it ("TPanel").
-  virtual std::string ClassName() const { return "TObject"; }
+  // The class name as forms and messages show it ("TPanel"): the most derived class's own
+  // name, without its namespace, read from the type so no class has to restate it.
+  std::string ClassName() const;
 };
 
 // Errors of the component layer, each with its own class as callers catch them apart
@@ -43,7 +44,6 @@ class TPersistent : public TObject {
   // Copies Source into this object. The default asks Source (AssignTo) and otherwise
   // raises EConvertError naming both classes.
   virtual void Assign(const TPersistent& Source);
-  std::string ClassName() const override { return "TPersistent"; }
 
  protected:
   // Copies this object into Dest; the default raises EConvertError.
@@ -113,7 +113,6 @@ class TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* AOwner);
   ~TComponent() override;
-  std::string ClassName() const override { return "TComponent"; }
 
   TComponent* Owner() const { return owner_; }
   const std::string& Name() const { return name_; }
@@ -169,7 +168,6 @@ std::vector<std::string> SplitLines(std::string_view text);
 // A list of code page 949 strings, each with an optional object pointer.
 class TStrings : public TPersistent {
  public:
-  std::string ClassName() const override { return "TStrings"; }
   int Count() const { return static_cast<int>(items_.size()); }
   // Throws EStringListError for an index outside 0 .. Count - 1.
   const std::string& Strings(int index) const;
@@ -199,5 +197,4 @@ class TStrings : public TPersistent {
 
 class TStringList : public TStrings {
  public:
-  std::string ClassName() const override { return "TStringList"; }
 };

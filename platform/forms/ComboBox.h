@@ -27,7 +27,6 @@ class TComboBox : public TCustomControl {
  public:
   explicit TComboBox(TComponent* AOwner);
   ~TComboBox() override;
-  std::string ClassName() const override { return "TComboBox"; }
 
   TStrings* Items() { return &items_; }
   TComboBoxStyle Style() const { return style_; }

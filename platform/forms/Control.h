@@ -93,7 +93,6 @@ class TControl : public TComponent {
  public:
   explicit TControl(TComponent* AOwner);
   ~TControl() override;
-  std::string ClassName() const override { return "TControl"; }
 
   TWinControl* Parent() const { return parent_; }
   // Moves the control into parent's list of controls (null: out of any). Throws

@@ -10,7 +10,6 @@
 class TCustomControl : public TWinControl {
  public:
   explicit TCustomControl(TComponent* AOwner);
-  std::string ClassName() const override { return "TCustomControl"; }
   // The window's canvas; while the control paints into another canvas (PaintWindow),
   // that one.
   TCanvas* Canvas() override { return redirect_ ? redirect_ : TWinControl::Canvas(); }

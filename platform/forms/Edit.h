@@ -9,7 +9,6 @@
 class TEdit : public TCustomControl {
  public:
   explicit TEdit(TComponent* AOwner);
-  std::string ClassName() const override { return "TEdit"; }
 
   // 0: no limit; bytes beyond it are not typed in (text set by code is kept whole).
   int MaxLength() const { return maxLength_; }

@@ -31,7 +31,6 @@ class TCustomForm : public TCustomControl {
  public:
   explicit TCustomForm(TComponent* AOwner);
   ~TCustomForm() override;
-  std::string ClassName() const override { return "TCustomForm"; }
 
   // ---- the standard form properties ----
   // No scroll bars are drawn: AutoScroll is kept for the host to read back.
@@ -124,7 +123,6 @@ class TCustomForm : public TCustomControl {
 class TForm : public TCustomForm {
  public:
   explicit TForm(TComponent* AOwner);
-  std::string ClassName() const override { return "TForm"; }
   // Closing hides the form.
   void Close() { Hide(); }
   // Showing the form also puts the focus inside it.
@@ -136,7 +134,6 @@ class TForm : public TCustomForm {
 class TActiveForm : public TCustomForm {
  public:
   explicit TActiveForm(TComponent* AOwner);
-  std::string ClassName() const override { return "TActiveForm"; }
   // Called by the shell once the form exists and the host object is attached.
   virtual void Initialize() {}
 };
@@ -144,7 +141,6 @@ class TActiveForm : public TCustomForm {
 class TApplication : public TComponent {
  public:
   TApplication();
-  std::string ClassName() const override { return "TApplication"; }
 
   // The caption of the application's boxes; the program's name unless set.
   const std::string& Title() const { return title_; }

@@ -16,7 +16,6 @@ class TGraphicControl : public TControl {
  public:
   explicit TGraphicControl(TComponent* AOwner);
   ~TGraphicControl() override;
-  std::string ClassName() const override { return "TGraphicControl"; }
 
   // One canvas for the control's life: on the parent's window surface clipped to the
   // control's bounds, on nothing while the parent has no window, or on the control's own

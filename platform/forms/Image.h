@@ -9,7 +9,6 @@
 class TImage : public TGraphicControl {
  public:
   explicit TImage(TComponent* AOwner);
-  std::string ClassName() const override { return "TImage"; }
 
   TPicture* Picture() { return &picture_; }
   void SetPicture(const TPicture& p) { picture_.Assign(p); }

@@ -12,7 +12,6 @@ enum TTextLayout { tlTop, tlCenter, tlBottom };
 class TLabel : public TGraphicControl {
  public:
   explicit TLabel(TComponent* AOwner);
-  std::string ClassName() const override { return "TLabel"; }
 
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment v);

@@ -15,7 +15,6 @@ void RegisterPlusMemo(TClassRegistry& reg);
 class TPlusMemoU : public TScrollingText {
  public:
   explicit TPlusMemoU(TComponent* AOwner);
-  std::string ClassName() const override { return "TPlusMemoU"; }
 
   TStrings& Lines() { return lines_; }
   // The lines joined with CR LF after each.

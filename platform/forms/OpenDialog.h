@@ -88,7 +88,6 @@ void RegisterOpenDialog(TClassRegistry& reg);
 class TOpenDialog : public TComponent {
  public:
   explicit TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
-  std::string ClassName() const override { return "TOpenDialog"; }
 
   std::string Filter;      // "description|pattern|..."
   int FilterIndex = 1;     // 1-based; outside the entries: the first

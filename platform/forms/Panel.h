@@ -11,7 +11,6 @@ enum TBorderStyle { bsNone, bsSingle };
 class TPanel : public TCustomControl {
  public:
   explicit TPanel(TComponent* AOwner);
-  std::string ClassName() const override { return "TPanel"; }
 
   TPanelBevel BevelInner() const { return bevelInner_; }
   void SetBevelInner(TPanelBevel v);

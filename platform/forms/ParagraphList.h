@@ -36,7 +36,6 @@ struct TParaInfo {
 class TRVStyle : public TComponent {
  public:
   explicit TRVStyle(TComponent* AOwner) : TComponent(AOwner) {}
-  std::string ClassName() const override { return "TRVStyle"; }
   std::vector<TFontInfo> TextStyles;
   std::vector<TParaInfo> ParaStyles;
 };
@@ -54,7 +53,6 @@ void RegisterRichView(TClassRegistry& reg);
 class TRichView : public TScrollingText {
  public:
   explicit TRichView(TComponent* AOwner);
-  std::string ClassName() const override { return "TRichView"; }
 
   TRVStyle* Style() const { return style_; }
   void SetStyle(TRVStyle* s);

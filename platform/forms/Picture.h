@@ -15,7 +15,6 @@ enum class TPictureKind { None, Bmp, Jpeg };
 
 class TPicture : public TPersistent {
  public:
-  std::string ClassName() const override { return "TPicture"; }
 
   TBitmap* Bitmap() { return &bitmap_; }
   const TBitmap* Bitmap() const { return &bitmap_; }

@@ -8,7 +8,6 @@
 class TRadioButton : public TCustomControl {
  public:
   explicit TRadioButton(TComponent* AOwner);
-  std::string ClassName() const override { return "TRadioButton"; }
 
   bool Checked() const { return checked_; }
   void SetChecked(bool v);

@@ -40,7 +40,6 @@ class TRichEditLines {
 class TRichEdit : public TScrollingText {
  public:
   explicit TRichEdit(TComponent* AOwner);
-  std::string ClassName() const override { return "TRichEdit"; }
 
   TRichEditLines& Lines() { return lines_; }
   std::string Text() const { return lines_.Text(); }

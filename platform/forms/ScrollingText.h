@@ -21,7 +21,6 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 class TScrollingText : public TCustomControl {
  public:
   explicit TScrollingText(TComponent* AOwner);
-  std::string ClassName() const override { return "TScrollingText"; }
 
   TScrollStyle ScrollBars() const { return scrollBars_; }
   void SetScrollBars(TScrollStyle s);

@@ -8,7 +8,6 @@
 class TSpinEdit : public TEdit {
  public:
   explicit TSpinEdit(TComponent* AOwner);
-  std::string ClassName() const override { return "TSpinEdit"; }
 
   int MinValue() const { return minValue_; }
   void SetMinValue(int v);

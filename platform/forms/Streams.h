@@ -32,7 +32,6 @@ enum TSeekOrigin { soBeginning, soCurrent, soEnd };
 
 class TStream : public TObject {
  public:
-  std::string ClassName() const override { return "TStream"; }
   // Bytes moved (fewer at the end of the data).
   virtual std::int64_t Read(void* buffer, std::int64_t count) = 0;
   virtual std::int64_t Write(const void* buffer, std::int64_t count) = 0;
@@ -52,7 +51,6 @@ class TStream : public TObject {
 
 class TMemoryStream : public TStream {
  public:
-  std::string ClassName() const override { return "TMemoryStream"; }
   std::int64_t Read(void* buffer, std::int64_t count) override;
   std::int64_t Write(const void* buffer, std::int64_t count) override;
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
@@ -82,7 +80,6 @@ class TFileStream : public TStream {
   // Throws EFOpenError ("Cannot open file \"path\". reason") or EFCreateError.
   TFileStream(const std::string& path, unsigned mode);
   ~TFileStream() override;
-  std::string ClassName() const override { return "TFileStream"; }
   std::int64_t Read(void* buffer, std::int64_t count) override;
   std::int64_t Write(const void* buffer, std::int64_t count) override;
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;

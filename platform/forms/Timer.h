@@ -12,7 +12,6 @@ class TTimer : public TComponent {
  public:
   explicit TTimer(TComponent* AOwner);
   ~TTimer() override;
-  std::string ClassName() const override { return "TTimer"; }
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool v);

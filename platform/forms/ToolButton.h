@@ -17,7 +17,6 @@ void RegisterSpeedButton(TClassRegistry& reg);
 class TLMDSpeedButton : public TGraphicControl {
  public:
   explicit TLMDSpeedButton(TComponent* AOwner);
-  std::string ClassName() const override { return "TLMDSpeedButton"; }
 
   // Drawn centred, its bottom-left pixel's colour transparent.
   TBitmap& Glyph() { return glyph_; }

@@ -21,7 +21,6 @@ class TWinControl : public TControl {
  public:
   explicit TWinControl(TComponent* AOwner);
   ~TWinControl() override;
-  std::string ClassName() const override { return "TWinControl"; }
   bool IsWindowed() const override { return true; }
 
   // Graphic controls first, bottom to top, then the windowed ones, bottom to top.

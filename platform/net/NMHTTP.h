@@ -21,7 +21,6 @@ class TNMHTTP : public TComponent {
  public:
   explicit TNMHTTP(TComponent* AOwner);
   ~TNMHTTP() override;
-  std::string ClassName() const override { return "TNMHTTP"; }
 
   // One GET of url; Body holds the reply afterwards (left as it was when the GET raises).
   void Get(const std::string& url);

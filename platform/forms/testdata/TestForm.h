@@ -120,5 +120,4 @@ class TTestForm : public TForm {
     b.Handler("Timer1Timer", TNotifyEvent([this](TObject*) { ++Ticks; }));
     InitFormFromResource(*this, HInstance(), "TTESTFORM", b);
   }
-  std::string ClassName() const override { return "TTestForm"; }
 };
