@@ -12,6 +12,16 @@ TColor BitmapCornerColor(const TBitmap& Bitmap) {
   return PixelToColor(Bitmap.ScanLine(Bitmap.Height() - 1)[0]);
 }
 
+void DrawCopy(TCanvas& DC, int X, int Y, const TBitmap& Bitmap) {
+  struct KeepMode {
+    TCanvas& c;
+    TCopyMode mode;
+    ~KeepMode() { c.CopyMode = mode; }
+  } keep{DC, DC.CopyMode};
+  DC.CopyMode = cmSrcCopy;
+  DC.Draw(X, Y, &Bitmap);
+}
+
 void DrawMaskedBitmap(TCanvas& DC, const TBitmap& Bitmap, int X, int Y, TColor TransparentColor) {
   if (Bitmap.Empty()) return;
   // The canvas's keyed blit does the mask work; the bitmap's own transparency settings are
@@ -19,20 +29,16 @@ void DrawMaskedBitmap(TCanvas& DC, const TBitmap& Bitmap, int X, int Y, TColor T
   auto& source = const_cast<TBitmap&>(Bitmap);
   struct Restore {
     TBitmap& b;
-    TCanvas& dc;
     bool transparent;
     TColor key;
-    TCopyMode mode;
     ~Restore() {
       b.Transparent = transparent;
       b.TransparentColor = key;
-      dc.CopyMode = mode;
     }
-  } restore{source, DC, source.Transparent, source.TransparentColor, DC.CopyMode};
+  } restore{source, source.Transparent, source.TransparentColor};
   source.Transparent = true;
   source.TransparentColor = TransparentColor & 0xFFFFFF;
-  DC.CopyMode = cmSrcCopy;
-  DC.Draw(X, Y, &source);
+  DrawCopy(DC, X, Y, source);
 }
 
 void DrawBitmapTransparent(TCanvas& Canvas, int X, int Y, const TBitmap& Bitmap, TColor TransparentColor) {

@@ -16,6 +16,10 @@ int RectHeight(const TRect& R);
 // The colour of the bitmap's bottom-left pixel; clNone for an empty bitmap.
 TColor BitmapCornerColor(const TBitmap& Bitmap);
 
+// Draws the whole bitmap at (X, Y) in its own size with the copy mode cmSrcCopy, whatever
+// mode the canvas has; the canvas keeps its own.
+void DrawCopy(TCanvas& DC, int X, int Y, const TBitmap& Bitmap);
+
 // Draws the whole bitmap at (X, Y) in its own size; target pixels under source pixels of
 // TransparentColor (an RGB value) stay as they were. The bitmap is left as it was.
 void DrawMaskedBitmap(TCanvas& DC, const TBitmap& Bitmap, int X, int Y, TColor TransparentColor);

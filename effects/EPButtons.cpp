@@ -39,7 +39,7 @@ TRect Inset(TRect r, int n) { return Rect(r.Left + n, r.Top + n, r.Right - n, r.
 // =======================================================================================
 // TepSpeedButton
 
-TepSpeedButton::TepSpeedButton(TComponent* AOwner) : TEffectGControl(AOwner) {
+TepSpeedButton::TepSpeedButton(TComponent* AOwner) : TGradientFace(AOwner, 4) {
   SetBounds(0, 0, 25, 25);
   // No click events: the release handling clicks; no caption from the name.
   SetControlStyle(csCaptureMouse | csOpaque | csDoubleClicks);
@@ -48,53 +48,7 @@ TepSpeedButton::TepSpeedButton(TComponent* AOwner) : TEffectGControl(AOwner) {
   patternBitmap_.SetSize(8, 8);
 }
 
-TepSpeedButton::~TepSpeedButton() {
-  SetPlayer(clickSound_, nullptr);
-  SetPlayer(activeSound_, nullptr);
-}
-
-void TepSpeedButton::Changed() { RepaintOpaque(); }
-
-void TepSpeedButton::SetPlayer(TepWavePlayer*& field, TepWavePlayer* p) {
-  if (field == p) return;
-  TepWavePlayer* old = field;
-  field = p;
-  if (old && old != clickSound_ && old != activeSound_) old->RemoveFreeNotification(this);
-  if (p) p->FreeNotification(this);
-}
-
-void TepSpeedButton::SetClickSound(TepWavePlayer* p) { SetPlayer(clickSound_, p); }
-void TepSpeedButton::SetActiveSound(TepWavePlayer* p) { SetPlayer(activeSound_, p); }
-
 void TepSpeedButton::Loaded() { TEffectGControl::Loaded(); }
-
-void TepSpeedButton::Notification(TComponent* AComponent, TOperation Operation) {
-  TEffectGControl::Notification(AComponent, Operation);
-  if (Operation != opRemove) return;
-  if (AComponent == clickSound_) clickSound_ = nullptr;
-  if (AComponent == activeSound_) activeSound_ = nullptr;
-}
-
-void TepSpeedButton::SetActiveGradColor(TColor c) { activeGradColor_ = c; Changed(); }
-void TepSpeedButton::SetGradColor(TColor c) { gradColor_ = c; Changed(); }
-void TepSpeedButton::SetGradEffect(bool v) { gradEffect_ = v; Changed(); }
-void TepSpeedButton::SetGradKind(TGradKind v) { gradKind_ = v; Changed(); }
-void TepSpeedButton::SetMiddleTransparent(bool v) { middleTransparent_ = v; Changed(); }
-void TepSpeedButton::SetLayout(TLayout v) { layout_ = v; Changed(); }
-void TepSpeedButton::SetFrameWidth(std::uint8_t v) { frameWidth_ = v; Changed(); }
-void TepSpeedButton::SetInnerColor(TColor c) { innerColor_ = c; Changed(); }
-void TepSpeedButton::SetOuterColor(TColor c) { outerColor_ = c; Changed(); }
-
-void TepSpeedButton::SetNumGlyphs(TNumGlyphs n) {
-  if (n < 1 || n > 4) return;
-  numGlyphs_ = n;
-  Changed();
-}
-
-void TepSpeedButton::SetGlyph(const TBitmap& b) {
-  glyph_.Assign(b);
-  Changed();
-}
 
 void TepSpeedButton::SetAllowAllUp(bool v) {
   if (v == allowAllUp_) return;
@@ -128,21 +82,7 @@ void TepSpeedButton::SetDown(bool v) {
 }
 
 void TepSpeedButton::SetFlat(bool v) {
-  if (v == flat_) return;
-  flat_ = v;
-  Changed();
-}
-
-void TepSpeedButton::SetMargin(int v) {
-  if (v == margin_ || v < -1) return;
-  margin_ = v;
-  Changed();
-}
-
-void TepSpeedButton::SetSpacing(int v) {
-  if (v == spacing_) return;
-  spacing_ = v;
-  Changed();
+  if (v != flat_) Set(flat_, v);
 }
 
 void TepSpeedButton::NotifyGroup() {
@@ -232,11 +172,7 @@ void TepSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int 
 }
 
 void TepSpeedButton::Click() {
-  if (clickSound_) {
-    TAliveGuard alive(this);
-    clickSound_->Play();
-    if (!alive) return;
-  }
+  if (!PlaySound(ClickSound())) return;
   TEffectGControl::Click();
 }
 
@@ -277,7 +213,7 @@ void TepSpeedButton::WndProc(TMessage& m) {
       if (alive && !hover_ && Enabled()) {
         hover_ = true;
         Changed();
-        if (alive && activeSound_) activeSound_->Play();
+        if (alive) PlaySound(ActiveSound());
       }
       return;
     case CM_MOUSELEAVE:
@@ -312,14 +248,6 @@ void TepSpeedButton::WndProc(TMessage& m) {
   TEffectGControl::WndProc(m);
 }
 
-void TepSpeedButton::ApplyEffect() {
-  if (!EffectBitmap) return;
-  if (gradEffect_)
-    EffectBitmap->GradientFill(FaceGradColor(), gradKind_);
-  else if (Transparent() && middleTransparent_)
-    EffectBitmap->BlendColor(Color());
-}
-
 void TepSpeedButton::CreatePattern(TColor c) {
   FillWith(patternBitmap_, Color());
   const TPixel px = ColorToPixel(ColorToRGB(c));
@@ -328,43 +256,10 @@ void TepSpeedButton::CreatePattern(TColor c) {
       if ((x % 2) == (y % 2)) patternBitmap_.ScanLine(y)[x] = px;
 }
 
-void TepSpeedButton::CalcLayout() {
-  TCanvas& cv = *PaintBitmap->Canvas();
-  const int textH = cv.TextHeight(Caption());
-  const int textW = cv.TextWidth(Caption());
-  const int glyphW = glyph_.Width() / numGlyphs_;
-  CalcButtonLayout(layout_, Rect(0, 0, Width(), Height()), glyphW, glyph_.Height(), textW, textH, spacing_,
-                   margin_, textX_, textY_, glyphX_, glyphY_);
-  if ((state_ == bsDown || state_ == bsExclusive) && (frameWidth_ > 0 || flat_)) {
-    ++textX_;
-    ++textY_;
-    ++glyphX_;
-    ++glyphY_;
-  }
-}
-
-void TepSpeedButton::DrawGlyph() {
-  if (glyph_.Empty()) return;
-  int index;
-  if ((state_ == bsDown || state_ == bsExclusive) && numGlyphs_ > 3)
-    index = 3;
-  else if (hover_ && numGlyphs_ > 2)
-    index = 2;
-  else if (Enabled())
-    index = 1;
-  else
-    index = numGlyphs_;
-  DrawGlyphFrame(*PaintBitmap->Canvas(), glyphX_, glyphY_, glyph_, index, numGlyphs_);
-}
-
 void TepSpeedButton::PaintContent() {
   if (!PaintBitmap) return;
   TCanvas& cv = *PaintBitmap->Canvas();
-  // Face.
-  if (Transparent() && middleTransparent_ && gradEffect_)
-    BlendGradientFace(*PaintBitmap, Width(), Height(), Color(), FaceGradColor(), gradKind_);
-  else if (gradEffect_ || (Transparent() && middleTransparent_))
-    RunEffect();  // with neither, the effect would leave every pixel as it is
+  PaintFace();
 
   // State fix-up.
   if (!Enabled()) {
@@ -392,7 +287,7 @@ void TepSpeedButton::PaintContent() {
   }
 
   // The checkerboard of a button that stays down.
-  if (!Transparent() && !gradEffect_ && state_ == bsExclusive && !hover_) {
+  if (!Transparent() && !GradEffect() && state_ == bsExclusive && !hover_) {
     CreatePattern(patternColor_);
     cv.Brush->Style = bsSolid;
     cv.Brush->Bitmap = &patternBitmap_;
@@ -400,35 +295,26 @@ void TepSpeedButton::PaintContent() {
     cv.Brush->Bitmap = nullptr;
   }
 
-  CalcLayout();
+  PlaceGlyphAndCaption(cv.TextWidth(Caption()), cv.TextHeight(Caption()), sunk && (frameWidth_ > 0 || flat_));
   DrawGlyph();
 
   cv.Brush->Style = bsClear;
-  if (hover_) cv.Font->SetColor(activeTextColor_);
+  if (hover_) cv.Font->SetColor(ActiveTextColor());
   cv.TextOut(textX_, textY_, Caption());
 }
 
 // =======================================================================================
 // TepFocusButton
 
-TepFocusButton::TepFocusButton(TComponent* AOwner) : TButtonCControl(AOwner) {
+TepFocusButton::TepFocusButton(TComponent* AOwner) : TGradientFace(AOwner) {
   SetBounds(Left(), Top(), 75, 25);
   SetTabStop(true);
   SetParentColor(true);
 }
 
 void TepFocusButton::SetFrameWidth(TSmType v) {
-  if (v > 50) return;
-  frameWidth_ = v;
-  Repaint();
+  if (v <= 50) Set(frameWidth_, v);
 }
-void TepFocusButton::SetMiddleTransparent(bool v) { middleTransparent_ = v; Repaint(); }
-void TepFocusButton::SetOuterColor(TColor c) { outerColor_ = c; Repaint(); }
-void TepFocusButton::SetInnerColor(TColor c) { innerColor_ = c; Repaint(); }
-void TepFocusButton::SetGradEffect(bool v) { gradEffect_ = v; Repaint(); }
-void TepFocusButton::SetGradKind(TGradKind v) { gradKind_ = v; Repaint(); }
-void TepFocusButton::SetGradColor(TColor c) { gradColor_ = c; Repaint(); }
-void TepFocusButton::SetActiveGradColor(TColor c) { activeGradColor_ = c; Repaint(); }
 
 void TepFocusButton::FireClick() { Fire(OnClick, this); }
 
@@ -590,14 +476,6 @@ void TepFocusButton::WndProc(TMessage& m) {
   TButtonCControl::WndProc(m);
 }
 
-void TepFocusButton::ApplyEffect() {
-  if (!EffectBitmap) return;
-  if (gradEffect_)
-    EffectBitmap->GradientFill(FaceGradColor(), gradKind_);
-  else if (Transparent() && middleTransparent_)
-    EffectBitmap->BlendColor(Color());
-}
-
 void TepFocusButton::CalcLayout() {
   TCanvas& cv = *PaintBitmap->Canvas();
   const std::string& caption = Caption();
@@ -606,14 +484,7 @@ void TepFocusButton::CalcLayout() {
   if (caption.find('&') != std::string::npos) textW_ -= cv.TextWidth("&");
   glyphW_ = Glyph()->Width() / NumGlyphs();
   glyphH_ = Glyph()->Height();
-  CalcButtonLayout(Layout(), Rect(0, 0, Width(), Height()), glyphW_, glyphH_, textW_, textH_, Spacing(), Margin(),
-                   textX_, textY_, glyphX_, glyphY_);
-  if (pressed_ && hover_ && frameWidth_ > 0) {
-    ++textX_;
-    ++textY_;
-    ++glyphX_;
-    ++glyphY_;
-  }
+  PlaceGlyphAndCaption(textW_, textH_, pressed_ && hover_ && frameWidth_ > 0);
 }
 
 void TepFocusButton::DrawCaption() {
@@ -629,10 +500,7 @@ void TepFocusButton::DrawCaption() {
 void TepFocusButton::PaintContent() {
   if (!PaintBitmap) return;
   TCanvas& cv = *PaintBitmap->Canvas();
-  if (Transparent() && middleTransparent_ && gradEffect_)
-    BlendGradientFace(*PaintBitmap, Width(), Height(), Color(), FaceGradColor(), gradKind_);
-  else if (gradEffect_ || (Transparent() && middleTransparent_))
-    RunEffect();
+  PaintFace();
 
   const TRect r = ClientRect();
   const bool sunk = pressed_ && hover_;
@@ -640,7 +508,7 @@ void TepFocusButton::PaintContent() {
 
   if (hasFocus_ && showFocus_) {
     const TRect f = Inset(r, frameWidth_ + 2);
-    if (!Transparent() && !gradEffect_) {
+    if (!Transparent() && !GradEffect()) {
       cv.Brush->Style = bsSolid;
       cv.DrawFocusRect(f);
     } else {
@@ -656,6 +524,27 @@ void TepFocusButton::PaintContent() {
 }
 
 // =======================================================================================
+// TGradientFace
+
+template <class Base>
+void TGradientFace<Base>::ApplyEffect() {
+  if (!this->EffectBitmap) return;
+  if (gradEffect_)
+    this->EffectBitmap->GradientFill(FaceGradColor(), gradKind_);
+  else if (this->Transparent() && middleTransparent_)
+    this->EffectBitmap->BlendColor(this->Color());
+}
+
+template <class Base>
+void TGradientFace<Base>::PaintFace() {
+  TBitmap& paint = *this->PaintBitmap;
+  if (this->Transparent() && middleTransparent_ && gradEffect_)
+    BlendGradientFace(paint, this->Width(), this->Height(), this->Color(), FaceGradColor(), gradKind_);
+  else if (gradEffect_ || (this->Transparent() && middleTransparent_))
+    this->RunEffect();  // with neither, the effect would leave every pixel as it is
+}
+
+// =======================================================================================
 // Form resources
 
 namespace {
@@ -666,9 +555,6 @@ using R = TFormReader&;
 TGradKind AsGradKind(V v, R r) {
   return static_cast<TGradKind>(r.AsEnum(v, {"gdRight", "gdLeft", "gdTop", "gdBottom", "gdVCenter", "gdHCenter"}));
 }
-TLayout AsLayout(V v, R r) {
-  return static_cast<TLayout>(r.AsEnum(v, {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"}));
-}
 std::uint8_t AsByte(V v, R r, int max) {
   const int n = r.AsInt(v);
   if (n < 0 || n > max) r.Fail(v, "value out of range 0.." + std::to_string(max));
@@ -677,45 +563,39 @@ std::uint8_t AsByte(V v, R r, int max) {
 
 }  // namespace
 
+template <class Base>
+void TGradientFace<Base>::RegisterProperties(TClassRegistry& reg, const char* K) {
+  using G = TGradientFace;
+  reg.PropertyOf<G>(K, "ActiveGradColor", [](G& c, V v, R r) { c.SetActiveGradColor(r.AsColor(v)); });
+  reg.PropertyOf<G>(K, "GradColor", [](G& c, V v, R r) { c.SetGradColor(r.AsColor(v)); });
+  reg.PropertyOf<G>(K, "GradEffect", [](G& c, V v, R r) { c.SetGradEffect(r.AsBool(v)); });
+  reg.PropertyOf<G>(K, "GradKind", [](G& c, V v, R r) { c.SetGradKind(AsGradKind(v, r)); });
+  reg.PropertyOf<G>(K, "MiddleTransparent", [](G& c, V v, R r) { c.SetMiddleTransparent(r.AsBool(v)); });
+  reg.PropertyOf<G>(K, "InnerColor", [](G& c, V v, R r) { c.SetInnerColor(r.AsColor(v)); });
+  reg.PropertyOf<G>(K, "OuterColor", [](G& c, V v, R r) { c.SetOuterColor(r.AsColor(v)); });
+}
+
+template class TGradientFace<TEffectButton<TEffectGControl>>;
+template class TGradientFace<TButtonCControl>;
+
 void RegisterEPButtons(TClassRegistry& reg) {
   reg.Register("TepSpeedButton", "TEffectGControl", [](TComponent* o) -> TComponent* { return new TepSpeedButton(o); });
   const char* K = "TepSpeedButton";
   using S = TepSpeedButton;
-  reg.PropertyOf<S>(K, "ActiveGradColor", [](S& c, V v, R r) { c.SetActiveGradColor(r.AsColor(v)); });
-  reg.PropertyOf<S>(K, "GradColor", [](S& c, V v, R r) { c.SetGradColor(r.AsColor(v)); });
-  reg.PropertyOf<S>(K, "GradEffect", [](S& c, V v, R r) { c.SetGradEffect(r.AsBool(v)); });
-  reg.PropertyOf<S>(K, "GradKind", [](S& c, V v, R r) { c.SetGradKind(AsGradKind(v, r)); });
-  reg.PropertyOf<S>(K, "MiddleTransparent", [](S& c, V v, R r) { c.SetMiddleTransparent(r.AsBool(v)); });
-  reg.PropertyOf<S>(K, "ClickSound", [](S& c, V v, R r) { DeferPlayer(v, r, [&c](TepWavePlayer* p) { c.SetClickSound(p); }); });
-  reg.PropertyOf<S>(K, "ActiveSound", [](S& c, V v, R r) { DeferPlayer(v, r, [&c](TepWavePlayer* p) { c.SetActiveSound(p); }); });
-  reg.PropertyOf<S>(K, "ActiveTextColor", [](S& c, V v, R r) { c.SetActiveTextColor(r.AsColor(v)); });
-  reg.PropertyOf<S>(K, "Layout", [](S& c, V v, R r) { c.SetLayout(AsLayout(v, r)); });
-  reg.PropertyOf<S>(K, "NumGlyphs", [](S& c, V v, R r) { c.SetNumGlyphs(r.AsInt(v)); });
-  reg.PropertyOf<S>(K, "Glyph.Resource", [](S& c, V v, R r) { c.SetGlyph(LoadGlyphResource(v, r)); });
+  S::TEffectButton::RegisterProperties(reg, K);
+  S::TGradientFace::RegisterProperties(reg, K);
   reg.PropertyOf<S>(K, "FrameWidth", [](S& c, V v, R r) { c.SetFrameWidth(AsByte(v, r, 255)); });
-  reg.PropertyOf<S>(K, "InnerColor", [](S& c, V v, R r) { c.SetInnerColor(r.AsColor(v)); });
-  reg.PropertyOf<S>(K, "OuterColor", [](S& c, V v, R r) { c.SetOuterColor(r.AsColor(v)); });
   reg.PropertyOf<S>(K, "PatternColor", [](S& c, V v, R r) { c.SetPatternColor(r.AsColor(v)); });
   reg.PropertyOf<S>(K, "AllowAllUp", [](S& c, V v, R r) { c.SetAllowAllUp(r.AsBool(v)); });
   reg.PropertyOf<S>(K, "GroupIndex", [](S& c, V v, R r) { c.SetGroupIndex(r.AsInt(v)); });
   reg.PropertyOf<S>(K, "Down", [](S& c, V v, R r) { c.SetDown(r.AsBool(v)); });
   reg.PropertyOf<S>(K, "Flat", [](S& c, V v, R r) { c.SetFlat(r.AsBool(v)); });
-  reg.PropertyOf<S>(K, "Margin", [](S& c, V v, R r) { c.SetMargin(r.AsInt(v)); });
-  reg.PropertyOf<S>(K, "Spacing", [](S& c, V v, R r) { c.SetSpacing(r.AsInt(v)); });
 
+  // Layout, Margin, Spacing, the glyph and the sounds come with the button base.
   reg.Register("TepFocusButton", "TButtonCControl", [](TComponent* o) -> TComponent* { return new TepFocusButton(o); });
   K = "TepFocusButton";
   using F = TepFocusButton;
+  F::TGradientFace::RegisterProperties(reg, K);
   reg.PropertyOf<F>(K, "ShowFocus", [](F& c, V v, R r) { c.SetShowFocus(r.AsBool(v)); });
-  reg.PropertyOf<F>(K, "ActiveGradColor", [](F& c, V v, R r) { c.SetActiveGradColor(r.AsColor(v)); });
-  reg.PropertyOf<F>(K, "GradColor", [](F& c, V v, R r) { c.SetGradColor(r.AsColor(v)); });
-  reg.PropertyOf<F>(K, "GradEffect", [](F& c, V v, R r) { c.SetGradEffect(r.AsBool(v)); });
-  reg.PropertyOf<F>(K, "GradKind", [](F& c, V v, R r) { c.SetGradKind(AsGradKind(v, r)); });
   reg.PropertyOf<F>(K, "FrameWidth", [](F& c, V v, R r) { c.SetFrameWidth(AsByte(v, r, 50)); });
-  reg.PropertyOf<F>(K, "MiddleTransparent", [](F& c, V v, R r) { c.SetMiddleTransparent(r.AsBool(v)); });
-  reg.PropertyOf<F>(K, "Margin", [](F& c, V v, R r) { c.SetMargin(r.AsInt(v)); });
-  reg.PropertyOf<F>(K, "Spacing", [](F& c, V v, R r) { c.SetSpacing(r.AsInt(v)); });
-  reg.PropertyOf<F>(K, "OuterColor", [](F& c, V v, R r) { c.SetOuterColor(r.AsColor(v)); });
-  reg.PropertyOf<F>(K, "InnerColor", [](F& c, V v, R r) { c.SetInnerColor(r.AsColor(v)); });
-  reg.PropertyOf<F>(K, "Layout", [](F& c, V v, R r) { c.SetLayout(AsLayout(v, r)); });
 }

@@ -10,15 +10,9 @@ TepImagePanel::~TepImagePanel() {
   if (wallpaper_) RemoveFreeNotification(wallpaper_);
 }
 
-void TepImagePanel::SetBevelInnerColor(TColor Value) {
-  bevelInnerColor_ = Value;
-  Invalidate();
-}
+void TepImagePanel::SetBevelInnerColor(TColor Value) { SetAndInvalidate(*this, bevelInnerColor_, Value); }
 
-void TepImagePanel::SetBevelOuterColor(TColor Value) {
-  bevelOuterColor_ = Value;
-  Invalidate();
-}
+void TepImagePanel::SetBevelOuterColor(TColor Value) { SetAndInvalidate(*this, bevelOuterColor_, Value); }
 
 void TepImagePanel::SetWallpaper(TepBitmap* Value) {
   if (Value != wallpaper_) {

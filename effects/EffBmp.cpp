@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "effects/BMPUtils.h"
+
 namespace {
 
 // Round to nearest, halves to even, for |x| well below 2^51: adding and taking away
@@ -102,13 +104,7 @@ void TEffectBmp::Draw(TCanvas& DC, int X, int Y) const {
       dst[x] = 0xFF000000u | (static_cast<TPixel>(row[3 * x + 2]) << 16) |
                (static_cast<TPixel>(row[3 * x + 1]) << 8) | row[3 * x];
   }
-  struct KeepMode {
-    TCanvas& c;
-    TCopyMode mode;
-    ~KeepMode() { c.CopyMode = mode; }
-  } keep{DC, DC.CopyMode};
-  DC.CopyMode = cmSrcCopy;
-  DC.Draw(X, Y, &out);
+  DrawCopy(DC, X, Y, out);
 }
 
 void TEffectBmp::BlendColor(TColor Color) {

@@ -23,6 +23,14 @@ void PaintParentImage(TControl& Control, TCanvas& Canvas);
 // first that would leave it, so an empty rectangle or a Width of 0 draws nothing.
 void DrawBevelFrame(TCanvas& Canvas, TRect R, TColor TopColor, TColor BottomColor, int Width);
 
+// The setter of a property that needs nothing but its new value and a repaint at the next
+// paint.
+template <class T>
+void SetAndInvalidate(TControl& Control, T& Field, const T& Value) {
+  Field = Value;
+  Control.Invalidate();
+}
+
 // Runs one paint of a control and reports what it throws, once: a paint that fails for
 // good would otherwise bring the error box back on every repaint. Reporting comes back
 // after a paint has succeeded again.

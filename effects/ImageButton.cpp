@@ -3,6 +3,30 @@
 #include "effects/MediaLib.h"
 #include "platform/forms/FormReader.h"
 
+namespace {
+
+// The messages that swap the picture: the state each leads to and the picture shown there.
+struct TSwap {
+  std::uint32_t msg;
+  std::uint8_t state;
+  TPicture* (TImageButton::*picture)();
+};
+
+constexpr TSwap kSwaps[] = {
+    {WM_LBUTTONDOWN, 1, &TImageButton::PictureDown},
+    {WM_LBUTTONUP, 0, &TImageButton::PictureUp},
+    {CM_MOUSEENTER, 2, &TImageButton::PictureOver},
+    {CM_MOUSELEAVE, 3, &TImageButton::PictureUp},
+};
+
+const TSwap* SwapFor(std::uint32_t msg) {
+  for (const TSwap& s : kSwaps)
+    if (s.msg == msg) return &s;
+  return nullptr;
+}
+
+}  // namespace
+
 TImageButton::TImageButton(TComponent* AOwner) : TImage(AOwner) {}
 
 void TImageButton::ShowState(std::uint8_t state, const TPicture& picture) {
@@ -37,28 +61,13 @@ void TImageButton::SetPictureUp(const TPicture& Value) {
 }
 
 void TImageButton::Swap(std::uint32_t msg) {
-  if (!enabled_) return;
-  switch (msg) {
-    case WM_LBUTTONDOWN:
-      if (state_ != 1) ShowState(1, pictureDown_);
-      break;
-    case WM_LBUTTONUP:
-      if (state_ != 0) ShowState(0, pictureUp_);
-      break;
-    case CM_MOUSEENTER:
-      if (state_ != 2) ShowState(2, pictureOver_);
-      break;
-    case CM_MOUSELEAVE:
-      if (state_ != 3) ShowState(3, pictureUp_);
-      break;
-    default:
-      break;
-  }
+  const TSwap* swap = SwapFor(msg);
+  if (enabled_ && swap && state_ != swap->state) ShowState(swap->state, *(this->*swap->picture)());
 }
 
 void TImageButton::WndProc(TMessage& m) {
   const std::uint32_t msg = m.Msg;
-  if (msg != WM_LBUTTONDOWN && msg != WM_LBUTTONUP && msg != CM_MOUSEENTER && msg != CM_MOUSELEAVE) {
+  if (!SwapFor(msg)) {
     TImage::WndProc(m);
     return;
   }

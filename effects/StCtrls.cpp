@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "effects/BMPUtils.h"
 #include "effects/MediaLib.h"
 #include "platform/forms/FormReader.h"
 #include "platform/windows/WindowSystem.h"
@@ -18,15 +19,9 @@ void TepStatusProgressPanel::SetBarGlyph(const TBitmap& Value) {
   Invalidate();
 }
 
-void TepStatusProgressPanel::SetBarKind(TBarKind Value) {
-  barKind_ = Value;
-  Invalidate();
-}
+void TepStatusProgressPanel::SetBarKind(TBarKind Value) { SetAndInvalidate(*this, barKind_, Value); }
 
-void TepStatusProgressPanel::SetKind(TProgressKind Value) {
-  kind_ = Value;
-  Invalidate();
-}
+void TepStatusProgressPanel::SetKind(TProgressKind Value) { SetAndInvalidate(*this, kind_, Value); }
 
 void TepStatusProgressPanel::SetMinValue(int Value) {
   if (Value == minValue_) return;
@@ -51,51 +46,25 @@ void TepStatusProgressPanel::SetProgress(int Value) {
   DrawProgress();
 }
 
-void TepStatusProgressPanel::SetShowProgressInfo(bool Value) {
-  showProgressInfo_ = Value;
-  Invalidate();
-}
+void TepStatusProgressPanel::SetShowProgressInfo(bool Value) { SetAndInvalidate(*this, showProgressInfo_, Value); }
 
-void TepStatusProgressPanel::SetBarTextColor(TColor Value) {
-  barTextColor_ = Value;
-  Invalidate();
-}
+void TepStatusProgressPanel::SetBarTextColor(TColor Value) { SetAndInvalidate(*this, barTextColor_, Value); }
 
-void TepStatusProgressPanel::SetBarColor(TColor Value) {
-  barColor_ = Value;
-  Invalidate();
-}
+void TepStatusProgressPanel::SetBarColor(TColor Value) { SetAndInvalidate(*this, barColor_, Value); }
 
-void TepStatusProgressPanel::SetFrameOffset(std::uint8_t Value) {
-  frameOffset_ = Value;
-  Invalidate();
-}
+void TepStatusProgressPanel::SetFrameOffset(std::uint8_t Value) { SetAndInvalidate(*this, frameOffset_, Value); }
 
-void TepStatusProgressPanel::SetPanelColor(TColor Value) {
-  panelColor_ = Value;
-  Invalidate();
-}
+void TepStatusProgressPanel::SetPanelColor(TColor Value) { SetAndInvalidate(*this, panelColor_, Value); }
 
 void TepStatusProgressPanel::SetText(const std::string& Value) {
-  if (Value == text_) return;
-  text_ = Value;
-  Invalidate();
+  if (Value != text_) SetAndInvalidate(*this, text_, Value);
 }
 
-void TepStatusProgressPanel::SetFrameKind(TFrameKind Value) {
-  frameKind_ = Value;
-  Invalidate();
-}
+void TepStatusProgressPanel::SetFrameKind(TFrameKind Value) { SetAndInvalidate(*this, frameKind_, Value); }
 
-void TepStatusProgressPanel::SetFrameInnerColor(TColor Value) {
-  frameInnerColor_ = Value;
-  Invalidate();
-}
+void TepStatusProgressPanel::SetFrameInnerColor(TColor Value) { SetAndInvalidate(*this, frameInnerColor_, Value); }
 
-void TepStatusProgressPanel::SetFrameOuterColor(TColor Value) {
-  frameOuterColor_ = Value;
-  Invalidate();
-}
+void TepStatusProgressPanel::SetFrameOuterColor(TColor Value) { SetAndInvalidate(*this, frameOuterColor_, Value); }
 
 void TepStatusProgressPanel::CalcBar() {
   // In whole numbers: 57 of 100 is 57, and equal limits give 0 rather than a division by
@@ -182,15 +151,7 @@ void TepStatusProgressPanel::DrawProgress() {
 
   TCanvas& c = *Canvas();
   const int at = frameKind_ == fkNone ? 0 : frameOffset_ + 1;
-  {
-    struct KeepMode {
-      TCanvas& c;
-      TCopyMode mode;
-      ~KeepMode() { c.CopyMode = mode; }
-    } keep{c, c.CopyMode};
-    c.CopyMode = cmSrcCopy;
-    c.Draw(at, at, &b);
-  }
+  DrawCopy(c, at, at, b);
   if (TWindowSystem::Running()) WindowSystem().MarkScreenDirty();
 }
 

@@ -95,50 +95,62 @@ void FillBitmap(TBitmap& b, TColor c) {
   cv.FillRect(Rect(0, 0, b.Width(), b.Height()));
 }
 
-// Shared by both bases: one paint into an off-screen picture, then onto target.
-template <class Self>
-void EffectPaint(Self& self, TBitmap*& paintBitmap, TCanvas* target, bool transparent,
-                 const std::function<void()>& copyParent, const std::function<void()>& content) {
-  if (!target) return;
-  TPaintScope scope(paintBitmap, self.Width() + 1, self.Height() + 1, *self.Font());
-  if (transparent)
-    copyParent();
-  else
-    FillBitmap(scope.Bitmap(), self.Color());
-  content();
-  target->Draw(0, 0, &scope.Bitmap());
+}  // namespace
+
+// =======================================================================================
+// TOffscreenControl
+
+template <class Base>
+TOffscreenControl<Base>::TOffscreenControl(TComponent* AOwner) : Base(AOwner) {
+  this->SetControlStyle(this->ControlStyle() | csOpaque);
 }
 
-void EffectRun(TBitmap* paintBitmap, TEffectBmp*& effectBitmap, const std::function<void()>& apply) {
-  if (!paintBitmap) return;
-  TEffectBmp effect(*paintBitmap);
-  effectBitmap = &effect;
+template <class Base>
+void TOffscreenControl<Base>::Paint() {
+  paintGuard_.Run(this, [this] {
+    TCanvas* target = this->Canvas();
+    if (!target) return;
+    TPaintScope scope(PaintBitmap, this->Width() + 1, this->Height() + 1, *this->Font());
+    if (transparent_)
+      CopyParentImage();
+    else
+      FillBitmap(scope.Bitmap(), this->Color());
+    PaintContent();
+    target->Draw(0, 0, &scope.Bitmap());
+  });
+}
+
+template <class Base>
+void TOffscreenControl<Base>::RunEffect() {
+  if (!PaintBitmap) return;
+  TEffectBmp effect(*PaintBitmap);
+  EffectBitmap = &effect;
   struct Clear {
     TEffectBmp*& f;
     ~Clear() { f = nullptr; }
-  } clear{effectBitmap};
-  apply();
-  effect.Draw(*paintBitmap->Canvas(), 0, 0);
+  } clear{EffectBitmap};
+  ApplyEffect();
+  effect.Draw(*PaintBitmap->Canvas(), 0, 0);
 }
 
-void EffectCopyParent(TControl& self, TBitmap* paintBitmap) {
-  if (!paintBitmap) return;
-  TCanvas& cv = *paintBitmap->Canvas();
+template <class Base>
+void TOffscreenControl<Base>::CopyParentImage() {
+  if (!PaintBitmap) return;
+  TCanvas& cv = *PaintBitmap->Canvas();
   cv.Brush->Style = bsSolid;
   cv.Brush->Bitmap = nullptr;
-  cv.Brush->Color = self.Parent() ? self.Parent()->Color() : self.Color();
-  cv.FillRect(Rect(0, 0, self.Width(), self.Height()));
-  PaintParentImage(self, cv);
+  cv.Brush->Color = this->Parent() ? this->Parent()->Color() : this->Color();
+  cv.FillRect(Rect(0, 0, this->Width(), this->Height()));
+  PaintParentImage(*this, cv);
 }
 
-}  // namespace
+template class TOffscreenControl<TGraphicControl>;
+template class TOffscreenControl<TCustomControl>;
 
 // =======================================================================================
 // TEffectGControl
 
-TEffectGControl::TEffectGControl(TComponent* AOwner) : TGraphicControl(AOwner) {
-  SetControlStyle(ControlStyle() | csOpaque);
-}
+TEffectGControl::TEffectGControl(TComponent* AOwner) : TOffscreenControl(AOwner) {}
 
 TEffectGControl::~TEffectGControl() = default;
 
@@ -173,25 +185,10 @@ void TEffectGControl::WndProc(TMessage& m) {
   if (m.Msg == WM_MOVE && transparent_) Repaint();
 }
 
-void TEffectGControl::Paint() {
-  paintGuard_.Run(this, [this] {
-    EffectPaint(*this, PaintBitmap, Canvas(), transparent_, [this] { CopyParentImage(); },
-                [this] { PaintContent(); });
-  });
-}
-
-void TEffectGControl::RunEffect() {
-  EffectRun(PaintBitmap, EffectBitmap, [this] { ApplyEffect(); });
-}
-
-void TEffectGControl::CopyParentImage() { EffectCopyParent(*this, PaintBitmap); }
-
 // =======================================================================================
 // TEffectCControl
 
-TEffectCControl::TEffectCControl(TComponent* AOwner) : TCustomControl(AOwner) {
-  SetControlStyle(ControlStyle() | csOpaque);
-}
+TEffectCControl::TEffectCControl(TComponent* AOwner) : TOffscreenControl(AOwner) {}
 
 TEffectCControl::~TEffectCControl() = default;
 
@@ -210,30 +207,20 @@ void TEffectCControl::WndProc(TMessage& m) {
   if (alive && m.Msg == WM_MOVE && transparent_) Repaint();
 }
 
-void TEffectCControl::Paint() {
-  paintGuard_.Run(this, [this] {
-    EffectPaint(*this, PaintBitmap, Canvas(), transparent_, [this] { CopyParentImage(); },
-                [this] { PaintContent(); });
-  });
-}
-
-void TEffectCControl::RunEffect() {
-  EffectRun(PaintBitmap, EffectBitmap, [this] { ApplyEffect(); });
-}
-
-void TEffectCControl::CopyParentImage() { EffectCopyParent(*this, PaintBitmap); }
-
 // =======================================================================================
-// TButtonCControl
+// TEffectButton
 
-TButtonCControl::TButtonCControl(TComponent* AOwner) : TEffectCControl(AOwner) {}
+template <class Base>
+TEffectButton<Base>::TEffectButton(TComponent* AOwner, int spacing) : Base(AOwner), spacing_(spacing) {}
 
-TButtonCControl::~TButtonCControl() {
+template <class Base>
+TEffectButton<Base>::~TEffectButton() {
   SetPlayer(clickSound_, nullptr);
   SetPlayer(activeSound_, nullptr);
 }
 
-void TButtonCControl::SetPlayer(TepWavePlayer*& field, TepWavePlayer* p) {
+template <class Base>
+void TEffectButton<Base>::SetPlayer(TepWavePlayer*& field, TepWavePlayer* p) {
   if (field == p) return;
   TepWavePlayer* old = field;
   field = p;
@@ -242,52 +229,75 @@ void TButtonCControl::SetPlayer(TepWavePlayer*& field, TepWavePlayer* p) {
   if (p) p->FreeNotification(this);
 }
 
-void TButtonCControl::SetClickSound(TepWavePlayer* p) { SetPlayer(clickSound_, p); }
-void TButtonCControl::SetActiveSound(TepWavePlayer* p) { SetPlayer(activeSound_, p); }
-
-void TButtonCControl::Notification(TComponent* AComponent, TOperation Operation) {
-  TEffectCControl::Notification(AComponent, Operation);
+template <class Base>
+void TEffectButton<Base>::Notification(TComponent* AComponent, TOperation Operation) {
+  Base::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
   if (AComponent == clickSound_) clickSound_ = nullptr;
   if (AComponent == activeSound_) activeSound_ = nullptr;
 }
 
-void TButtonCControl::SetGlyph(const TBitmap& b) {
+template <class Base>
+void TEffectButton<Base>::SetGlyph(const TBitmap& b) {
   glyph_.Assign(b);
-  Repaint();
+  Changed();
 }
 
-void TButtonCControl::SetNumGlyphs(TNumGlyphs n) {
-  if (n < 1 || n > 4) return;
-  numGlyphs_ = n;
-  Repaint();
+template <class Base>
+void TEffectButton<Base>::SetNumGlyphs(TNumGlyphs n) {
+  if (n >= 1 && n <= 4) Set(numGlyphs_, n);
 }
 
-void TButtonCControl::SetSpacing(int v) {
-  if (v == spacing_) return;
-  spacing_ = v;
-  Repaint();
+template <class Base>
+void TEffectButton<Base>::SetSpacing(int v) {
+  if (v != spacing_) Set(spacing_, v);
 }
 
-void TButtonCControl::SetMargin(int v) {
-  if (v == margin_ || v < -1) return;
-  margin_ = v;
-  Repaint();
+template <class Base>
+void TEffectButton<Base>::SetMargin(int v) {
+  if (v != margin_ && v >= -1) Set(margin_, v);
 }
 
-void TButtonCControl::SetLayout(TLayout v) {
-  layout_ = v;
-  Repaint();
-}
-
-bool TButtonCControl::IsInside(int X, int Y) const { return X > 0 && X < Width() && Y > 0 && Y < Height(); }
-
-bool TButtonCControl::PlaySound(TepWavePlayer* player) {
+template <class Base>
+bool TEffectButton<Base>::PlaySound(TepWavePlayer* player) {
   if (!player) return true;
   TAliveGuard alive(this);
   player->Play();
   return static_cast<bool>(alive);
 }
+
+template <class Base>
+void TEffectButton<Base>::DrawGlyph() {
+  if (!this->PaintBitmap || glyph_.Empty()) return;
+  int index;
+  if (GlyphDown() && numGlyphs_ > 3)
+    index = 3;
+  else if (hover_ && numGlyphs_ > 2)
+    index = 2;
+  else if (this->Enabled())
+    index = 1;
+  else
+    index = numGlyphs_;
+  DrawGlyphFrame(*this->PaintBitmap->Canvas(), glyphX_, glyphY_, glyph_, index, numGlyphs_);
+}
+
+template <class Base>
+void TEffectButton<Base>::PlaceGlyphAndCaption(int TextW, int TextH, bool Shifted) {
+  CalcButtonLayout(layout_, Rect(0, 0, this->Width(), this->Height()), glyph_.Width() / numGlyphs_, glyph_.Height(),
+                   TextW, TextH, spacing_, margin_, textX_, textY_, glyphX_, glyphY_);
+  if (!Shifted) return;
+  ++textX_;
+  ++textY_;
+  ++glyphX_;
+  ++glyphY_;
+}
+
+// =======================================================================================
+// TButtonCControl
+
+TButtonCControl::TButtonCControl(TComponent* AOwner) : TEffectButton(AOwner, 0) {}
+
+bool TButtonCControl::IsInside(int X, int Y) const { return X > 0 && X < Width() && Y > 0 && Y < Height(); }
 
 void TButtonCControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (button == mbLeft) releaseVoid_ = false;
@@ -312,7 +322,7 @@ void TButtonCControl::MouseUp(TMouseButton button, TShiftState shift, int x, int
   TAliveGuard alive(this);
   Repaint();
   if (!alive) return;
-  if (!voided && !PlaySound(clickSound_)) return;
+  if (!voided && !PlaySound(ClickSound())) return;
   TEffectCControl::MouseUp(button, shift, x, y);
   if (!alive) return;
   if (!voided) Fire(OnClick, this);
@@ -324,20 +334,6 @@ void TButtonCControl::CancelMode() {
   pressed_ = false;
   releaseVoid_ = true;
   Invalidate();
-}
-
-void TButtonCControl::DrawGlyph() {
-  if (!PaintBitmap || glyph_.Empty()) return;
-  int index;
-  if (hover_ && pressed_ && numGlyphs_ > 3)
-    index = 3;
-  else if (hover_ && numGlyphs_ > 2)
-    index = 2;
-  else if (Enabled())
-    index = 1;
-  else
-    index = numGlyphs_;
-  DrawGlyphFrame(*PaintBitmap->Canvas(), glyphX_, glyphY_, glyph_, index, numGlyphs_);
 }
 
 void TButtonCControl::WndProc(TMessage& m) {
@@ -370,7 +366,7 @@ void TButtonCControl::WndProc(TMessage& m) {
       if (!hover_ && Enabled()) {
         hover_ = true;
         Repaint();
-        if (alive) PlaySound(activeSound_);
+        if (alive) PlaySound(ActiveSound());
       }
       return;
     case CM_MOUSELEAVE:
@@ -423,6 +419,24 @@ void DeferPlayer(const TFormValue& v, TFormReader& r, std::function<void(TepWave
   });
 }
 
+template <class Base>
+void TEffectButton<Base>::RegisterProperties(TClassRegistry& reg, const char* K) {
+  using B = TEffectButton;
+  reg.PropertyOf<B>(K, "ActiveTextColor", [](B& c, V v, R r) { c.SetActiveTextColor(r.AsColor(v)); });
+  reg.PropertyOf<B>(K, "NumGlyphs", [](B& c, V v, R r) { c.SetNumGlyphs(r.AsInt(v)); });
+  reg.PropertyOf<B>(K, "Glyph.Resource", [](B& c, V v, R r) { c.SetGlyph(LoadGlyphResource(v, r)); });
+  reg.PropertyOf<B>(K, "ClickSound", [](B& c, V v, R r) { DeferPlayer(v, r, [&c](TepWavePlayer* p) { c.SetClickSound(p); }); });
+  reg.PropertyOf<B>(K, "ActiveSound", [](B& c, V v, R r) { DeferPlayer(v, r, [&c](TepWavePlayer* p) { c.SetActiveSound(p); }); });
+  reg.PropertyOf<B>(K, "Layout", [](B& c, V v, R r) {
+    c.SetLayout(static_cast<TLayout>(r.AsEnum(v, {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"})));
+  });
+  reg.PropertyOf<B>(K, "Margin", [](B& c, V v, R r) { c.SetMargin(r.AsInt(v)); });
+  reg.PropertyOf<B>(K, "Spacing", [](B& c, V v, R r) { c.SetSpacing(r.AsInt(v)); });
+}
+
+template class TEffectButton<TEffectGControl>;
+template class TEffectButton<TEffectCControl>;
+
 void RegisterVCLBase(TClassRegistry& reg) {
   reg.Register("TEffectGControl", "TGraphicControl", nullptr);
   reg.PropertyOf<TEffectGControl>("TEffectGControl", "Transparent",
@@ -431,12 +445,8 @@ void RegisterVCLBase(TClassRegistry& reg) {
   reg.PropertyOf<TEffectCControl>("TEffectCControl", "Transparent",
                         [](TEffectCControl& c, V v, R r) { c.SetTransparent(r.AsBool(v)); });
   reg.Register("TButtonCControl", "TEffectCControl", nullptr);
-  const char* K = "TButtonCControl";
-  using B = TButtonCControl;
-  reg.PropertyOf<B>(K, "ActiveTextColor", [](B& c, V v, R r) { c.SetActiveTextColor(r.AsColor(v)); });
-  reg.PropertyOf<B>(K, "NumGlyphs", [](B& c, V v, R r) { c.SetNumGlyphs(r.AsInt(v)); });
-  reg.PropertyOf<B>(K, "Glyph.Resource", [](B& c, V v, R r) { c.SetGlyph(LoadGlyphResource(v, r)); });
-  reg.PropertyOf<B>(K, "ClickSound", [](B& c, V v, R r) { DeferPlayer(v, r, [&c](TepWavePlayer* p) { c.SetClickSound(p); }); });
-  reg.PropertyOf<B>(K, "ActiveSound", [](B& c, V v, R r) { DeferPlayer(v, r, [&c](TepWavePlayer* p) { c.SetActiveSound(p); }); });
-  reg.PropertyOf<B>(K, "OnClick", [](B& c, V v, R r) { c.OnClick = r.Handler<TNotifyEvent>(v, "OnClick"); });
+  TButtonCControl::RegisterProperties(reg, "TButtonCControl");
+  reg.PropertyOf<TButtonCControl>("TButtonCControl", "OnClick", [](TButtonCControl& c, V v, R r) {
+    c.OnClick = r.Handler<TNotifyEvent>(v, "OnClick");
+  });
 }

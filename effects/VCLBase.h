@@ -3,9 +3,10 @@
 // pixel wider and higher than the control, filled with Color or (Transparent) with what
 // lies under the control on its parent; the derived class draws its content there and may
 // run a pixel effect on it (RunEffect); then the picture goes on the screen in one step.
-// TButtonCControl adds what a windowed push button needs: a glyph strip of up to four
-// state frames, the placement of glyph and caption, hover and press, its own click event
-// and optional sounds on clicking and on the pointer entering.
+// TEffectButton adds, over either base, what every push button of the effects needs: a
+// glyph strip of up to four state frames, the placement of glyph and caption, hover and
+// optional sounds on clicking and on the pointer entering. TButtonCControl is the windowed
+// push button on it, with press and its own click event.
 //
 // A paint that throws is reported once (not on every repaint that follows); the picture
 // of a failed paint is freed all the same.
@@ -36,22 +37,16 @@ inline constexpr std::uint32_t CN_COMMAND = 0xBD11;                // WParam low
 void CalcButtonLayout(TLayout Layout, const TRect& R, int GlyphW, int GlyphH, int TextW, int TextH,
                       int Spacing, int Margin, int& TextX, int& TextY, int& GlyphX, int& GlyphY);
 
-// A graphic control (no window) painted off-screen.
-class TEffectGControl : public TGraphicControl {
+// What both bases share: the paint into an off-screen picture and a pixel effect run on
+// it, over a graphic control (no window) or a windowed one.
+template <class Base>
+class TOffscreenControl : public Base {
  public:
-  explicit TEffectGControl(TComponent* AOwner);
-  ~TEffectGControl() override;
+  explicit TOffscreenControl(TComponent* AOwner);
 
   bool Transparent() const { return transparent_; }
-  // Off: the control paints its whole area (csOpaque); on: the parent shows through.
-  void SetTransparent(bool v);
-  // A repaint straight onto the parent, without the parent's background first, also
-  // while transparent.
-  void RepaintOpaque();
   // True after a paint failed, until one succeeds again.
   bool PaintFailed() const { return paintGuard_.Failed(); }
-
-  void WndProc(TMessage& m) override;
 
  protected:
   void Paint() override;
@@ -67,50 +62,55 @@ class TEffectGControl : public TGraphicControl {
   // Exist only while a paint runs.
   TBitmap* PaintBitmap = nullptr;
   TEffectBmp* EffectBitmap = nullptr;
+  bool transparent_ = false;
 
  private:
-  bool transparent_ = false;
   TPaintGuard paintGuard_;
 };
 
+extern template class TOffscreenControl<TGraphicControl>;
+extern template class TOffscreenControl<TCustomControl>;
+
+// A graphic control (no window) painted off-screen.
+class TEffectGControl : public TOffscreenControl<TGraphicControl> {
+ public:
+  explicit TEffectGControl(TComponent* AOwner);
+  ~TEffectGControl() override;
+
+  // Off: the control paints its whole area (csOpaque); on: the parent shows through.
+  void SetTransparent(bool v);
+  // A repaint straight onto the parent, without the parent's background first, also
+  // while transparent.
+  void RepaintOpaque();
+
+  void WndProc(TMessage& m) override;
+};
+
 // A windowed control painted off-screen; the background is never erased before a paint.
-class TEffectCControl : public TCustomControl {
+class TEffectCControl : public TOffscreenControl<TCustomControl> {
  public:
   explicit TEffectCControl(TComponent* AOwner);
   ~TEffectCControl() override;
 
-  bool Transparent() const { return transparent_; }
   void SetTransparent(bool v);
-  bool PaintFailed() const { return paintGuard_.Failed(); }
 
   void WndProc(TMessage& m) override;
-
- protected:
-  void Paint() override;
-  virtual void PaintContent() {}
-  virtual void ApplyEffect() {}
-  void RunEffect();
-  void CopyParentImage();
-
-  TBitmap* PaintBitmap = nullptr;
-  TEffectBmp* EffectBitmap = nullptr;
-
- private:
-  bool transparent_ = false;
-  TPaintGuard paintGuard_;
 };
 
-// A windowed push button: glyph strip, layout, hover, press, click and sounds.
-class TButtonCControl : public TEffectCControl {
+// What both push buttons share, over either base: a glyph strip of up to four state frames,
+// the placement of glyph and caption, the hover look and the two sounds. A setter repaints
+// through Changed.
+template <class Base>
+class TEffectButton : public Base {
  public:
-  explicit TButtonCControl(TComponent* AOwner);
-  ~TButtonCControl() override;
+  TEffectButton(TComponent* AOwner, int spacing);
+  ~TEffectButton() override;
 
   // Players of any owner; a player that is freed is let go of.
   TepWavePlayer* ClickSound() const { return clickSound_; }
-  void SetClickSound(TepWavePlayer* p);
+  void SetClickSound(TepWavePlayer* p) { SetPlayer(clickSound_, p); }
   TepWavePlayer* ActiveSound() const { return activeSound_; }
-  void SetActiveSound(TepWavePlayer* p);
+  void SetActiveSound(TepWavePlayer* p) { SetPlayer(activeSound_, p); }
 
   TBitmap* Glyph() { return &glyph_; }
   const TBitmap* Glyph() const { return &glyph_; }
@@ -126,14 +126,62 @@ class TButtonCControl : public TEffectCControl {
   // Values below -1 are ignored.
   void SetMargin(int v);
   TLayout Layout() const { return layout_; }
-  void SetLayout(TLayout v);
+  void SetLayout(TLayout v) { Set(layout_, v); }
 
   bool Hover() const { return hover_; }
-  bool Pressed() const { return pressed_; }
   int TextX() const { return textX_; }
   int TextY() const { return textY_; }
   int GlyphX() const { return glyphX_; }
   int GlyphY() const { return glyphY_; }
+
+  // The properties above for form resources, on the registered class ClassName.
+  static void RegisterProperties(TClassRegistry& reg, const char* ClassName);
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  // The repaint that follows a setter.
+  virtual void Changed() { this->Repaint(); }
+  // Stores a property's value and repaints.
+  template <class T>
+  void Set(T& field, const T& value) {
+    field = value;
+    Changed();
+  }
+  // Whether the glyph shows its down frame (when the strip has one).
+  virtual bool GlyphDown() const = 0;
+  // Frame of the current state at (GlyphX, GlyphY) on PaintBitmap.
+  void DrawGlyph();
+  // The corners of caption and glyph for a caption of TextW x TextH; Shifted moves both
+  // one pixel right and down, as a sunk face does.
+  void PlaceGlyphAndCaption(int TextW, int TextH, bool Shifted);
+  // Plays a player's sound; false when this button was freed meanwhile.
+  bool PlaySound(TepWavePlayer* player);
+
+  bool hover_ = false;
+  int textX_ = 0, textY_ = 0, glyphX_ = 0, glyphY_ = 0;
+
+ private:
+  void SetPlayer(TepWavePlayer*& field, TepWavePlayer* p);
+
+  TepWavePlayer* clickSound_ = nullptr;
+  TepWavePlayer* activeSound_ = nullptr;
+  TBitmap glyph_;
+  TNumGlyphs numGlyphs_ = 1;
+  TColor activeTextColor_ = 0;
+  int spacing_;
+  int margin_ = -1;
+  TLayout layout_ = blGlyphLeft;
+};
+
+extern template class TEffectButton<TEffectGControl>;
+extern template class TEffectButton<TEffectCControl>;
+
+// A windowed push button: glyph strip, layout, hover, press, click and sounds.
+class TButtonCControl : public TEffectButton<TEffectCControl> {
+ public:
+  explicit TButtonCControl(TComponent* AOwner);
+
+  bool Pressed() const { return pressed_; }
 
   // True strictly inside: the top and left pixel lines and the points at Width or Height
   // are outside.
@@ -147,32 +195,16 @@ class TButtonCControl : public TEffectCControl {
  protected:
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
   // A press that loses the capture ends without a click.
   void CancelMode() override;
-  // Frame of the current state at (GlyphX, GlyphY) on PaintBitmap.
-  void DrawGlyph();
-  // Plays a player's sound; false when this button was freed meanwhile.
-  bool PlaySound(TepWavePlayer* player);
+  bool GlyphDown() const override { return hover_ && pressed_; }
 
-  bool hover_ = false;
   bool pressed_ = false;
   // The next left release clicks nothing: its press lost the capture or, in a derived
   // button, was dropped or ended by a focus move. Any left press clears it.
   bool releaseVoid_ = false;
-  int textX_ = 0, textY_ = 0, glyphX_ = 0, glyphY_ = 0;
 
  private:
-  void SetPlayer(TepWavePlayer*& field, TepWavePlayer* p);
-
-  TepWavePlayer* clickSound_ = nullptr;
-  TepWavePlayer* activeSound_ = nullptr;
-  TBitmap glyph_;
-  TNumGlyphs numGlyphs_ = 1;
-  TColor activeTextColor_ = 0;
-  int spacing_ = 0;
-  int margin_ = -1;
-  TLayout layout_ = blGlyphLeft;
   bool releasing_ = false;  // a left release is being handled: its capture change is no loss
 };
 
