@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "effects/EPButtons.h"
+#include "effects/SampleForm.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Panel.h"
 #include "platform/windows/WindowSystem.h"
@@ -33,27 +33,9 @@ void BM_ButtonStripRepaintWhole(benchmark::State& state) {
   panel->SetAlign(alClient);
   panel->SetColor(RGB(0xB0, 0xC8, 0xE0));
   std::vector<TWinControl*> wins{panel};
-  for (int i = 0; i < 6; ++i) {
-    auto* b = new TepFocusButton(&form);
-    b->SetParent(panel);
-    b->SetBounds(8 + i * 28, 16, 25, 23);
-    b->SetTransparent(true);
-    b->SetFrameWidth(1);
-    b->SetSpacing(0);
-    b->Glyph()->Assign(Arrow(i + 1));
-    wins.push_back(b);
-  }
+  for (int i = 0; i < 6; ++i) wins.push_back(NewArrowButton(&form, panel, 8 + i * 28, 16, Arrow(i + 1)));
   const char* captions[] = {"&New", "&Open", "&Close"};
-  for (int i = 0; i < 3; ++i) {
-    auto* b = new TepFocusButton(&form);
-    b->SetParent(panel);
-    b->SetBounds(190 + i * 85, 15, 75, 25);
-    b->SetCaption(captions[i]);
-    b->SetFrameWidth(1);
-    b->SetSpacing(0);
-    b->SetColor(RGB(0xD8, 0xD8, 0xD8));
-    wins.push_back(b);
-  }
+  for (int i = 0; i < 3; ++i) wins.push_back(NewCaptionButton(&form, panel, 190 + i * 85, 15, captions[i]));
   form.Show();
   sys.ProcessMessages();
   auto repaintWhole = [&] {

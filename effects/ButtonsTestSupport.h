@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the button and sound tests: the forms tests' window system on a virtual clock
 // with the headless display and scripted boxes, a shown form, pointer and key input at control points through the
-// input queue, a log of events, a recording sound sink and wave files made in code.
+// input queue, a log of events, a recording sound sink and wave files made and loaded in code.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "effects/wavctrl.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/FormsTestSupport.h"
 #include "platform/sound/Sound.h"
+
+// Plain colours the button tests paint and probe with.
+inline constexpr TColor kRed = RGB(255, 0, 0);
+inline constexpr TColor kBlue = RGB(0, 0, 255);
+inline constexpr TColor kGreen = RGB(0, 255, 0);
+inline constexpr TColor kBlack = RGB(0, 0, 0);
+inline constexpr TColor kWhite = RGB(255, 255, 255);
 
 // A RIFF/PCM wave of 8000 samples a second, 8-bit mono: ms milliseconds of a fill byte.
 inline std::vector<std::uint8_t> MakeWave(int ms, std::uint8_t fill = 0x80) {
@@ -38,6 +46,14 @@ inline std::vector<std::uint8_t> MakeWave(int ms, std::uint8_t fill = 0x80) {
   tag(36, "data");
   put(40, samples, 4);
   return b;
+}
+
+// Bytes into a wave holder, as a stream would bring them.
+inline void LoadWave(TepWave& w, const std::vector<std::uint8_t>& bytes) {
+  TMemoryStream m;
+  m.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  m.SetPosition(0);
+  w.LoadFromStream(m);
 }
 
 class ButtonsFixture : public FormsFixture {

@@ -1,8 +1,5 @@
 #include "effects/EPButtons.h"
 
-#include "effects/BMPUtils.h"
-#include "effects/wavctrl.h"
-#include "platform/forms/Frame3D.h"
 #include "platform/windows/WindowSystem.h"
 
 namespace {
@@ -194,8 +191,7 @@ void TepSpeedButton::WndProc(TMessage& m) {
       if (alive && down_) Fire(OnDblClick, this);
       return;
     case CM_DIALOGCHAR:
-      if (IsAccel(static_cast<char>(m.WParam & 0xFF), Caption()) && Enabled()) {
-        m.Result = 1;
+      if (Enabled() && TakeAccel(m)) {
         Click();
         return;
       }
@@ -398,13 +394,7 @@ void TepFocusButton::WndProc(TMessage& m) {
       if ((m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) && !Focused()) {
         {
           focusing_ = true;
-          struct Reset {
-            TepFocusButton& b;
-            TAliveGuard& alive;
-            ~Reset() {
-              if (alive) b.focusing_ = false;
-            }
-          } reset{*this, alive};
+          TUndoWhileAlive reset(alive, [this] { focusing_ = false; });
           if (HandleAllocated() && TWindowSystem::Running()) WindowSystem().SetFocus(Handle());
         }
         if (!alive) return;
@@ -429,8 +419,7 @@ void TepFocusButton::WndProc(TMessage& m) {
       break;
     }
     case CM_DIALOGCHAR:
-      if (IsAccel(static_cast<char>(m.WParam & 0xFF), Caption()) && CanFocus()) {
-        m.Result = 1;
+      if (CanFocus() && TakeAccel(m)) {
         FireClick();
         return;
       }

@@ -9,38 +9,37 @@
 #include <memory>
 
 #include "effects/ButtonsTestSupport.h"
+#include "effects/EffectsTestSupport.h"
 #include "effects/wavctrl.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/Panel.h"
 
 namespace {
 
-constexpr TColor kRed = RGB(255, 0, 0);
-constexpr TColor kBlue = RGB(0, 0, 255);
-constexpr TColor kBlack = RGB(0, 0, 0);
-constexpr TColor kWhite = RGB(255, 255, 255);
 constexpr TColor kFace = RGB(0xD8, 0xD8, 0xD8);
 
 using Log = std::vector<std::string>;
 
-void LoadWave(TepWavePlayer& p, int ms) {
-  auto bytes = MakeWave(ms);
-  TMemoryStream m;
-  m.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  m.SetPosition(0);
-  p.Wave()->LoadFromStream(m);
-}
-
-class SpeedTest : public ButtonsFixture {
+// A button of class B on parent whose clicks and mouse buttons write into the log.
+class LoggedButtons : public ButtonsFixture {
  protected:
-  TepSpeedButton* Make(TWinControl* parent, int left, int top, int w = 30, int h = 20) {
-    auto* b = new TepSpeedButton(form_.get());
+  template <class B>
+  B* MakeLogged(TWinControl* parent, int left, int top, int w, int h) {
+    auto* b = new B(form_.get());
     b->SetParent(parent);
     b->SetBounds(left, top, w, h);
     b->OnClick = Note("click");
-    b->OnDblClick = Note("dbl");
     b->OnMouseDown = NoteMouse("down");
     b->OnMouseUp = NoteMouse("up");
+    return b;
+  }
+};
+
+class SpeedTest : public LoggedButtons {
+ protected:
+  TepSpeedButton* Make(TWinControl* parent, int left, int top, int w = 30, int h = 20) {
+    auto* b = MakeLogged<TepSpeedButton>(parent, left, top, w, h);
+    b->OnDblClick = Note("dbl");
     sys_->ProcessMessages();
     return b;
   }
@@ -282,7 +281,7 @@ TEST_F(SpeedTest, AFlatButtonIsFramedOnlyUnderThePointer) {
   EXPECT_EQ(Shown(*b, 0, 0), kBlack);  // sunken
   // Released with the pointer still over it: hover stays, the enter sound again.
   auto* enter = new TepWavePlayer(form_.get());
-  LoadWave(*enter, 10);
+  LoadWave(*enter->Wave(), MakeWave(10));
   enter->SetOptions(OptionBit(wpoAsync));
   b->SetActiveSound(enter);
   Release(*b, 5, 5);
@@ -380,9 +379,9 @@ TEST_F(SpeedTest, ADisabledButtonKeepsHoverAndAFlatOneResyncs) {
 TEST_F(SpeedTest, SoundsOnEnterAndOnClick) {
   auto* b = Make(form_.get(), 10, 10);
   auto* click = new TepWavePlayer(form_.get());
-  LoadWave(*click, 80);
+  LoadWave(*click->Wave(), MakeWave(80));
   auto* enter = new TepWavePlayer(form_.get());
-  LoadWave(*enter, 30);
+  LoadWave(*enter->Wave(), MakeWave(30));
   enter->SetOptions(OptionBit(wpoAsync));
   b->SetClickSound(click);
   b->SetActiveSound(enter);
@@ -420,15 +419,10 @@ TEST_F(SpeedTest, AButtonFreedInItsOwnClickHandler) {
 // ---------------------------------------------------------------------------------------
 // The focus button
 
-class FocusTest : public ButtonsFixture {
+class FocusTest : public LoggedButtons {
  protected:
   TepFocusButton* Make(int left, int top, int w = 40, int h = 20) {
-    auto* b = new TepFocusButton(form_.get());
-    b->SetParent(form_.get());
-    b->SetBounds(left, top, w, h);
-    b->OnClick = Note("click");
-    b->OnMouseDown = NoteMouse("down");
-    b->OnMouseUp = NoteMouse("up");
+    auto* b = MakeLogged<TepFocusButton>(form_.get(), left, top, w, h);
     sys_->ProcessMessages();
     return b;
   }
@@ -562,7 +556,7 @@ TEST_F(FocusTest, AcceleratorAndCommandClicksPlayNoSound) {
   auto* b = Make(20, 20);
   b->SetCaption("&Ok");
   auto* click = new TepWavePlayer(form_.get());
-  LoadWave(*click, 50);
+  LoadWave(*click->Wave(), MakeWave(50));
   b->SetClickSound(click);
   sys_->InjectText("o");
   sys_->ProcessMessages();
@@ -962,9 +956,7 @@ TEST_F(FocusTest, HandlersThatFreeTheButtonOrThrow) {
 
 TEST_F(FocusTest, AButtonComesFromAFormResource) {
   TClassRegistry reg(&StandardClasses());
-  RegisterVCLBase(reg);
-  RegisterEPButtons(reg);
-  RegisterWavctrl(reg);
+  RegisterEffectClasses(reg);
   TFormBindings bind;
   TepFocusButton* ok = nullptr;
   TepSpeedButton* step = nullptr;

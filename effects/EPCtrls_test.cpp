@@ -157,19 +157,13 @@ TEST(ImagePanel, CaptionCentredOnTheHeightOfW) {
   EXPECT_EQ(InkRows(Shot(*s.p), clBlack), std::make_pair(-1, -1));
 }
 
-class ImagePanelOnForm : public FormsFixture {};
+using ImagePanelOnForm = TOnFormFixture<TepImagePanel>;
 
 TEST_F(ImagePanelOnForm, TilesOnItsWindow) {
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 20, 10);
-  form.SetColor(clGreen);
-  auto* p = new TepImagePanel(&form);
-  p->SetParent(&form);
-  p->SetBounds(2, 2, 8, 5);
+  auto* p = Place(20, 10, clGreen, Bounds(2, 2, 8, 5));
   p->SetBevelOuter(bvNone);
   p->SetWallpaper(Tile(&form));
-  form.Show();
-  sys_->ProcessMessages();
+  ShowForm();
   EXPECT_EQ(Probe(form, 2, 2), clRed);
   EXPECT_EQ(Probe(form, 3, 2), clBlue);
   EXPECT_EQ(Probe(form, 9, 6), clBlue);  // the last tile cut at (7, 4) in the panel

@@ -12,11 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "effects/EPButtons.h"
 #include "effects/EPCtrls.h"
 #include "effects/ImageButton.h"
 #include "effects/MediaLib.h"
 #include "effects/StCtrls.h"
+#include "effects/VCLBase.h"
+#include "effects/wavctrl.h"
 #include "platform/forms/FormReader.h"
+#include "platform/forms/FormsTestSupport.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/resources/Resources.h"
@@ -116,13 +120,43 @@ class TTestModule {
   ResourceModule module_{};
 };
 
-// Reads a form text with the effect controls known next to the standard components.
-inline void ReadEffectsForm(TCustomForm& form, std::string_view text, HMODULE module) {
-  TClassRegistry classes(&StandardClasses());
+// Every class of the effects for form texts, next to the standard components.
+inline void RegisterEffectClasses(TClassRegistry& classes) {
   RegisterMediaLib(classes);
   RegisterEPCtrls(classes);
   RegisterImageButton(classes);
   RegisterStCtrls(classes);
+  RegisterVCLBase(classes);
+  RegisterEPButtons(classes);
+  RegisterWavctrl(classes);
+}
+
+// One control of class T on a form of one colour, for what the control leaves on the
+// form's window.
+template <class T>
+class TOnFormFixture : public FormsFixture {
+ protected:
+  // A form of w x h in colour with a new control at bounds on it; shown by ShowForm.
+  T* Place(int w, int h, TColor colour, const TRect& bounds) {
+    form.SetBounds(0, 0, w, h);
+    form.SetColor(colour);
+    auto* c = new T(&form);
+    c->SetParent(&form);
+    c->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    return c;
+  }
+  void ShowForm() {
+    form.Show();
+    sys_->ProcessMessages();
+  }
+
+  TForm form{nullptr};
+};
+
+// Reads a form text with the effect controls known next to the standard components.
+inline void ReadEffectsForm(TCustomForm& form, std::string_view text, HMODULE module) {
+  TClassRegistry classes(&StandardClasses());
+  RegisterEffectClasses(classes);
   TFormBindings bindings;
   TFormReader reader(form, bindings, classes, "TEST", module);
   reader.Read(text);

@@ -32,14 +32,10 @@ char Shown(TImageButton& b) {
   }
 }
 
-class ImageButtonTest : public FormsFixture {
+class ImageButtonTest : public TOnFormFixture<TImageButton> {
  protected:
   ImageButtonTest() {
-    form.SetBounds(0, 0, 40, 30);
-    form.SetColor(clWhite);
-    button = new TImageButton(&form);
-    button->SetParent(&form);
-    button->SetBounds(10, 10, 8, 6);
+    button = Place(40, 30, clWhite, Bounds(10, 10, 8, 6));
     button->SetPictureDisable(*OnePixel(clYellow));
     button->SetPictureDown(*OnePixel(clBlue));
     button->SetPictureOver(*OnePixel(clLime));
@@ -49,8 +45,7 @@ class ImageButtonTest : public FormsFixture {
       ++(b == mbLeft ? downs : rightDowns);
     };
     button->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { ++ups; };
-    form.Show();
-    sys_->ProcessMessages();
+    ShowForm();
   }
 
   // Input at a point of the form; the clock moves on after each, so no two presses make
@@ -69,7 +64,6 @@ class ImageButtonTest : public FormsFixture {
     Input([this, b](int sx, int sy) { sys_->InjectMouseUp(sx, sy, b); }, x, y);
   }
 
-  TForm form{nullptr};
   TImageButton* button = nullptr;
   int clicks = 0, downs = 0, rightDowns = 0, ups = 0;
 };

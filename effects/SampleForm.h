@@ -1,6 +1,8 @@
 #pragma once
 // The sample form of the effect controls, for the picture test and the display test: every
-// effect control on one form, built in code, with a log of the clicks it receives.
+// effect control on one form, built in code, with a log of the clicks it receives. Its
+// bottom strip is made of the two focus buttons a board form's strip has, which the
+// button benchmark builds too.
 
 #include <memory>
 #include <string>
@@ -14,6 +16,32 @@
 #include "effects/wavctrl.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Panel.h"
+
+// A caption button of a board form's strip at (x, y): 75 x 25, a one-pixel frame, no
+// spacing, a grey face.
+inline TepFocusButton* NewCaptionButton(TComponent* owner, TWinControl* parent, int x, int y,
+                                        const std::string& caption) {
+  auto* b = new TepFocusButton(owner);
+  b->SetParent(parent);
+  b->SetBounds(x, y, 75, 25);
+  b->SetCaption(caption);
+  b->SetSpacing(0);
+  b->SetFrameWidth(1);
+  b->SetColor(RGB(0xD8, 0xD8, 0xD8));
+  return b;
+}
+
+// An arrow button of a board form's strip at (x, y): 25 x 23, transparent over the strip,
+// no spacing, a one-frame glyph.
+inline TepFocusButton* NewArrowButton(TComponent* owner, TWinControl* parent, int x, int y, const TBitmap& glyph) {
+  auto* b = new TepFocusButton(owner);
+  b->SetParent(parent);
+  b->SetBounds(x, y, 25, 23);
+  b->SetTransparent(true);
+  b->SetSpacing(0);
+  b->Glyph()->Assign(glyph);
+  return b;
+}
 
 class TEffectsSampleForm : public TForm {
  public:
@@ -104,24 +132,13 @@ class TEffectsSampleForm : public TForm {
     Bottom->SetColor(RGB(0xA8, 0xC0, 0xD8));
     const char* captions[] = {"&New", "&Open", "&Close"};
     for (int i = 0; i < 3; ++i) {
-      auto* b = new TepFocusButton(this);
-      b->SetParent(Bottom);
-      b->SetBounds(8 + i * 82, 8, 75, 25);
-      b->SetCaption(captions[i]);
-      b->SetSpacing(0);
-      b->SetFrameWidth(1);
-      b->SetColor(RGB(0xD8, 0xD8, 0xD8));
+      auto* b = NewCaptionButton(this, Bottom, 8 + i * 82, 8, captions[i]);
       const std::string name = captions[i] + 1;
       b->OnClick = [this, name](TObject*) { Log.push_back("caption " + name); };
       Captions.push_back(b);
     }
     for (int i = 0; i < 6; ++i) {
-      auto* b = new TepFocusButton(this);
-      b->SetParent(Bottom);
-      b->SetBounds(260 + i * 28, 38, 25, 23);
-      b->SetTransparent(true);
-      b->SetSpacing(0);
-      b->Glyph()->Assign(Arrow(i));
+      auto* b = NewArrowButton(this, Bottom, 260 + i * 28, 38, Arrow(i));
       b->OnClick = [this, i](TObject*) { Log.push_back("arrow " + std::to_string(i + 1)); };
       Arrows.push_back(b);
     }

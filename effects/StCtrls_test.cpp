@@ -269,18 +269,12 @@ TEST(ProgressPanel, ProgressBeforeTheFirstPaintDrawsNothingThenPaintShowsTheBar)
   EXPECT_EQ(s.Painted(), (TPixelMap{"bb.."}));
 }
 
-class ProgressPanelOnForm : public FormsFixture {};
+using ProgressPanelOnForm = TOnFormFixture<TepStatusProgressPanel>;
 
 TEST_F(ProgressPanelOnForm, HiddenPanelDoesNotDrawOnItsParent) {
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 30, 20);
-  form.SetColor(clGreen);
-  auto* p = new TepStatusProgressPanel(&form);
-  p->SetParent(&form);
-  p->SetBounds(2, 2, 20, 10);
+  auto* p = Place(30, 20, clGreen, Bounds(2, 2, 20, 10));
   p->SetShowProgressInfo(false);
-  form.Show();
-  sys_->ProcessMessages();
+  ShowForm();
   EXPECT_EQ(Probe(form, 3, 3), clWhite);  // the panel colour, no bar yet
   p->SetProgress(50);                       // drawn at once, no paint needed
   EXPECT_EQ(Probe(form, 3, 3), 0x800000);

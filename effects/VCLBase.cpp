@@ -2,6 +2,7 @@
 
 #include "effects/BMPUtils.h"
 #include "effects/wavctrl.h"
+#include "platform/forms/Frame3D.h"
 #include "platform/windows/WindowSystem.h"
 
 void CalcButtonLayout(TLayout Layout, const TRect& R, int GlyphW, int GlyphH, int TextW, int TextH,
@@ -170,13 +171,7 @@ void TEffectGControl::RepaintOpaque() {
   }
   SetControlStyle(ControlStyle() | csOpaque);
   TAliveGuard alive(this);
-  struct Back {
-    TEffectGControl& c;
-    TAliveGuard& alive;
-    ~Back() {
-      if (alive) c.SetControlStyle(c.ControlStyle() & ~csOpaque);
-    }
-  } back{*this, alive};
+  TUndoWhileAlive back(alive, [this] { SetControlStyle(ControlStyle() & ~csOpaque); });
   Repaint();
 }
 
@@ -267,6 +262,13 @@ bool TEffectButton<Base>::PlaySound(TepWavePlayer* player) {
 }
 
 template <class Base>
+bool TEffectButton<Base>::TakeAccel(TMessage& m) {
+  if (!IsAccel(static_cast<char>(m.WParam & 0xFF), this->Caption())) return false;
+  m.Result = 1;
+  return true;
+}
+
+template <class Base>
 void TEffectButton<Base>::DrawGlyph() {
   if (!this->PaintBitmap || glyph_.Empty()) return;
   int index;
@@ -342,13 +344,7 @@ void TButtonCControl::WndProc(TMessage& m) {
     case WM_LBUTTONUP: {
       // The release gives the capture back itself: that change is no lost press.
       releasing_ = true;
-      struct Reset {
-        TButtonCControl& c;
-        TAliveGuard& alive;
-        ~Reset() {
-          if (alive) c.releasing_ = false;
-        }
-      } reset{*this, alive};
+      TUndoWhileAlive reset(alive, [this] { releasing_ = false; });
       TEffectCControl::WndProc(m);
       return;
     }

@@ -14,12 +14,6 @@
 
 namespace {
 
-constexpr TColor kRed = RGB(255, 0, 0);
-constexpr TColor kBlue = RGB(0, 0, 255);
-constexpr TColor kGreen = RGB(0, 255, 0);
-constexpr TColor kBlack = RGB(0, 0, 0);
-constexpr TColor kWhite = RGB(255, 255, 255);
-
 // An effect control whose content and effect the test chooses, over the graphic or the
 // windowed base.
 template <class TBase>

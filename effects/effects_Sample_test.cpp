@@ -22,13 +22,7 @@ class SampleTest : public ButtonsFixture {
 
 TEST_F(SampleTest, TheFormIsWrittenAsAPictureAndTakesClicks) {
   sample_ = std::make_unique<TEffectsSampleForm>(nullptr);
-  {
-    auto wave = MakeWave(30);
-    TMemoryStream m;
-    m.Write(wave.data(), static_cast<std::int64_t>(wave.size()));
-    m.SetPosition(0);
-    sample_->Click->Wave()->LoadFromStream(m);
-  }
+  LoadWave(*sample_->Click->Wave(), MakeWave(30));
   sample_->Show();
   sys_->ProcessMessages();
   const std::filesystem::path out = std::filesystem::path(BADUK_BINARY_DIR) / "effects_sample.png";
@@ -87,13 +81,7 @@ TEST_F(SampleTest, EveryEffectClassComesFromAFormText) {
   tile.Canvas()->FillRect(Rect(0, 0, 6, 6));
   module.Add("TILE", tile);
   TClassRegistry classes(&StandardClasses());
-  RegisterMediaLib(classes);
-  RegisterEPCtrls(classes);
-  RegisterImageButton(classes);
-  RegisterStCtrls(classes);
-  RegisterVCLBase(classes);
-  RegisterEPButtons(classes);
-  RegisterWavctrl(classes);
+  RegisterEffectClasses(classes);
   TFormBindings bind;
   TepFocusButton* arrow = nullptr;
   TepSpeedButton* step = nullptr;

@@ -16,13 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Load(TepWave& w, const std::vector<std::uint8_t>& bytes) {
-  TMemoryStream m;
-  m.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  m.SetPosition(0);
-  w.LoadFromStream(m);
-}
-
 std::vector<std::uint8_t> BytesOf(const TepWave& w) { return {w.Bytes().begin(), w.Bytes().end()}; }
 
 std::vector<std::uint8_t> FileBytes(const fs::path& p) {
@@ -39,13 +32,13 @@ fs::path TempDir(const std::string& name) {
 
 TEST(TepWave, AssignCopiesTheBytesAndRefusesOtherClasses) {
   TepWave a, b;
-  Load(a, {1, 2, 3});
+  LoadWave(a, {1, 2, 3});
   int changes = 0;
   b.OnChange = [&](TObject*) { ++changes; };
   b.Assign(a);
   EXPECT_EQ(BytesOf(b), (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(changes, 1);
-  Load(a, {9});  // the copy is b's own
+  LoadWave(a, {9});  // the copy is b's own
   EXPECT_EQ(BytesOf(b), (std::vector<std::uint8_t>{1, 2, 3}));
   b.Assign(nullptr);  // nothing: bytes stay, the change still fires
   EXPECT_EQ(BytesOf(b), (std::vector<std::uint8_t>{1, 2, 3}));
@@ -58,7 +51,7 @@ TEST(TepWave, AssignCopiesTheBytesAndRefusesOtherClasses) {
 
 TEST(TepWave, AShortStreamLeavesTheOldBytes) {
   TepWave w;
-  Load(w, {1, 2, 3});
+  LoadWave(w, {1, 2, 3});
   int changes = 0;
   w.OnChange = [&](TObject*) { ++changes; };
   TMemoryStream m;
@@ -76,7 +69,7 @@ TEST(TepWave, TheDataValueIsTheCountAndTheBytesAndReadsBackWhole) {
   for (const std::vector<std::uint8_t>& bytes : {std::vector<std::uint8_t>{}, MakeWave(2)}) {
     SCOPED_TRACE(bytes.size());
     TepWave w;
-    Load(w, bytes);
+    LoadWave(w, bytes);
     TMemoryStream m;
     w.WriteData(m);
     m.SetPosition(0);
@@ -84,7 +77,7 @@ TEST(TepWave, TheDataValueIsTheCountAndTheBytesAndReadsBackWhole) {
     ASSERT_EQ(all.size(), bytes.size() + 4);
     EXPECT_EQ(all[0] | (all[1] << 8), static_cast<int>(bytes.size()));
     TepWave back;
-    Load(back, {7, 7});
+    LoadWave(back, {7, 7});
     m.SetPosition(0);
     back.ReadData(m);
     EXPECT_EQ(BytesOf(back), bytes);
@@ -95,7 +88,7 @@ TEST(TepWave, TheDataValueIsTheCountAndTheBytesAndReadsBackWhole) {
   bad.Write(head, 6);
   bad.SetPosition(0);
   TepWave w;
-  Load(w, {5});
+  LoadWave(w, {5});
   EXPECT_THROW(w.ReadData(bad), EReadError);
   EXPECT_EQ(BytesOf(w), std::vector<std::uint8_t>{5});
 }
@@ -103,7 +96,7 @@ TEST(TepWave, TheDataValueIsTheCountAndTheBytesAndReadsBackWhole) {
 TEST(TepWave, SaveToFileReplacesWholeOrLeavesTheOldFile) {
   const fs::path dir = TempDir("save");
   TepWave w;
-  Load(w, MakeWave(3));
+  LoadWave(w, MakeWave(3));
   const fs::path f = dir / "a.wav";
   {
     std::ofstream(f, std::ios::binary) << "old";
@@ -161,7 +154,7 @@ TEST_F(PlayerTest, OptionsMakeTheFlags) {
 
 TEST_F(PlayerTest, SynchronousPlayWaitsTheSoundOutAndAsynchronousDoesNot) {
   TepWavePlayer p(nullptr);
-  Load(*p.Wave(), MakeWave(120));
+  LoadWave(*p.Wave(), MakeWave(120));
   std::vector<std::pair<std::string, TMillis>> events;
   p.BeforePlay = [&](TObject*) { events.push_back({"before", sys_->Now()}); };
   p.AfterPlay = [&](TObject*) { events.push_back({"after", sys_->Now()}); };
@@ -188,7 +181,7 @@ TEST_F(PlayerTest, SynchronousPlayWaitsTheSoundOutAndAsynchronousDoesNot) {
 
 TEST_F(PlayerTest, DisabledPlayersFireTheirEventsAndStaySilent) {
   TepWavePlayer p(nullptr);
-  Load(*p.Wave(), MakeWave(50));
+  LoadWave(*p.Wave(), MakeWave(50));
   p.SetEnabled(false);
   int before = 0, after = 0;
   p.BeforePlay = [&](TObject*) { ++before; };
@@ -201,10 +194,10 @@ TEST_F(PlayerTest, DisabledPlayersFireTheirEventsAndStaySilent) {
 
 TEST_F(PlayerTest, ThePlayedSoundIsACopyAndAnEmptyWaveStopsTheSound) {
   auto p = std::make_unique<TepWavePlayer>(nullptr);
-  Load(*p->Wave(), MakeWave(200, 0x33));
+  LoadWave(*p->Wave(), MakeWave(200, 0x33));
   p->SetOptions(OptionBit(wpoAsync));
   p->Play();
-  Load(*p->Wave(), {});  // the sound goes on from its own copy
+  LoadWave(*p->Wave(), {});  // the sound goes on from its own copy
   auto plays = Plays();
   ASSERT_EQ(plays.size(), 1u);
   EXPECT_EQ(plays[0].Bytes, MakeWave(200, 0x33));
@@ -217,7 +210,7 @@ TEST_F(PlayerTest, ThePlayedSoundIsACopyAndAnEmptyWaveStopsTheSound) {
 TEST_F(PlayerTest, FreeingAnyPlayerStopsTheSound) {
   auto a = std::make_unique<TepWavePlayer>(nullptr);
   auto b = std::make_unique<TepWavePlayer>(nullptr);
-  Load(*a->Wave(), MakeWave(300));
+  LoadWave(*a->Wave(), MakeWave(300));
   a->SetOptions(OptionBit(wpoAsync));
   a->Play();
   ASSERT_TRUE(TSoundPlayer::Instance().Playing());
@@ -228,7 +221,7 @@ TEST_F(PlayerTest, FreeingAnyPlayerStopsTheSound) {
 
 TEST_F(PlayerTest, AHandlerMayFreeThePlayer) {
   auto* p = new TepWavePlayer(nullptr);
-  Load(*p->Wave(), MakeWave(10));
+  LoadWave(*p->Wave(), MakeWave(10));
   bool after = false;
   p->AfterPlay = [&](TObject*) { after = true; };
   p->BeforePlay = [p](TObject*) { delete p; };
