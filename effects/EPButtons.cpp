@@ -206,18 +206,11 @@ void TepSpeedButton::WndProc(TMessage& m) {
       return;
     case CM_MOUSEENTER:
       TEffectGControl::WndProc(m);
-      if (alive && !hover_ && Enabled()) {
-        hover_ = true;
-        Changed();
-        if (alive) PlaySound(ActiveSound());
-      }
+      if (alive) PointerEntered();
       return;
     case CM_MOUSELEAVE:
       TEffectGControl::WndProc(m);
-      if (alive && hover_ && Enabled() && !held_) {
-        hover_ = false;
-        Changed();
-      }
+      if (alive && !held_) PointerLeft();
       return;
     case CM_BUTTONPRESSED: {
       if (static_cast<int>(static_cast<std::intptr_t>(m.WParam)) != groupIndex_ || groupIndex_ == 0 || !Parent())

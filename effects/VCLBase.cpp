@@ -262,6 +262,22 @@ bool TEffectButton<Base>::PlaySound(TepWavePlayer* player) {
 }
 
 template <class Base>
+void TEffectButton<Base>::PointerEntered() {
+  if (hover_ || !this->Enabled()) return;
+  hover_ = true;
+  TAliveGuard alive(this);
+  Changed();
+  if (alive) PlaySound(ActiveSound());
+}
+
+template <class Base>
+void TEffectButton<Base>::PointerLeft() {
+  if (!hover_ || !this->Enabled()) return;
+  hover_ = false;
+  Changed();
+}
+
+template <class Base>
 bool TEffectButton<Base>::TakeAccel(TMessage& m) {
   if (!IsAccel(static_cast<char>(m.WParam & 0xFF), this->Caption())) return false;
   m.Result = 1;
@@ -358,20 +374,11 @@ void TButtonCControl::WndProc(TMessage& m) {
       return;
     case CM_MOUSEENTER:
       TEffectCControl::WndProc(m);
-      if (!alive) return;
-      if (!hover_ && Enabled()) {
-        hover_ = true;
-        Repaint();
-        if (alive) PlaySound(ActiveSound());
-      }
+      if (alive) PointerEntered();
       return;
     case CM_MOUSELEAVE:
       TEffectCControl::WndProc(m);
-      if (!alive) return;
-      if (hover_ && Enabled()) {
-        hover_ = false;
-        Repaint();
-      }
+      if (alive) PointerLeft();
       return;
     case CM_TEXTCHANGED:
       Repaint();

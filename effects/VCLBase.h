@@ -174,6 +174,10 @@ class TEffectButton : public Base {
   void PlaceGlyphAndCaption(int TextW, int TextH, bool Shifted);
   // Plays a player's sound; false when this button was freed meanwhile.
   bool PlaySound(TepWavePlayer* player);
+  // The hover look of an enabled button as the pointer comes in (with ActiveSound) and
+  // goes out.
+  void PointerEntered();
+  void PointerLeft();
   // True, with the message answered, when a dialog character is the caption's accelerator.
   bool TakeAccel(TMessage& m);
 
