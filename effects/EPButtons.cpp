@@ -204,14 +204,6 @@ void TepSpeedButton::WndProc(TMessage& m) {
     case CM_TEXTCHANGED:
       Changed();
       return;
-    case CM_MOUSEENTER:
-      TEffectGControl::WndProc(m);
-      if (alive) PointerEntered();
-      return;
-    case CM_MOUSELEAVE:
-      TEffectGControl::WndProc(m);
-      if (alive && !held_) PointerLeft();
-      return;
     case CM_BUTTONPRESSED: {
       if (static_cast<int>(static_cast<std::intptr_t>(m.WParam)) != groupIndex_ || groupIndex_ == 0 || !Parent())
         return;
@@ -234,7 +226,7 @@ void TepSpeedButton::WndProc(TMessage& m) {
     default:
       break;
   }
-  TEffectGControl::WndProc(m);
+  TGradientFace::WndProc(m);
 }
 
 void TepSpeedButton::CreatePattern(TColor c) {

@@ -103,6 +103,8 @@ class TepSpeedButton : public TGradientFace<TEffectButton<TEffectGControl>> {
   // The immediate repaint of a setter.
   void Changed() override { RepaintOpaque(); }
   bool GlyphDown() const override { return state_ == bsDown || state_ == bsExclusive; }
+  // A held button keeps its look while the pointer is out.
+  bool KeepsHover() const override { return held_; }
 
  private:
   void NotifyGroup();

@@ -262,19 +262,23 @@ bool TEffectButton<Base>::PlaySound(TepWavePlayer* player) {
 }
 
 template <class Base>
-void TEffectButton<Base>::PointerEntered() {
-  if (hover_ || !this->Enabled()) return;
-  hover_ = true;
+void TEffectButton<Base>::WndProc(TMessage& m) {
+  if (m.Msg != CM_MOUSEENTER && m.Msg != CM_MOUSELEAVE) {
+    Base::WndProc(m);
+    return;
+  }
   TAliveGuard alive(this);
-  Changed();
-  if (alive) PlaySound(ActiveSound());
-}
-
-template <class Base>
-void TEffectButton<Base>::PointerLeft() {
-  if (!hover_ || !this->Enabled()) return;
-  hover_ = false;
-  Changed();
+  Base::WndProc(m);
+  if (!alive || !this->Enabled()) return;
+  // The hover look of an enabled button, with ActiveSound as the pointer comes in.
+  if (m.Msg == CM_MOUSEENTER && !hover_) {
+    hover_ = true;
+    Changed();
+    if (alive) PlaySound(ActiveSound());
+  } else if (m.Msg == CM_MOUSELEAVE && hover_ && !KeepsHover()) {
+    hover_ = false;
+    Changed();
+  }
 }
 
 template <class Base>
@@ -372,14 +376,6 @@ void TButtonCControl::WndProc(TMessage& m) {
         Repaint();
       }
       return;
-    case CM_MOUSEENTER:
-      TEffectCControl::WndProc(m);
-      if (alive) PointerEntered();
-      return;
-    case CM_MOUSELEAVE:
-      TEffectCControl::WndProc(m);
-      if (alive) PointerLeft();
-      return;
     case CM_TEXTCHANGED:
       Repaint();
       return;
@@ -388,7 +384,7 @@ void TButtonCControl::WndProc(TMessage& m) {
       if (alive) Repaint();
       return;
     default:
-      TEffectCControl::WndProc(m);
+      TEffectButton::WndProc(m);
   }
 }
 

@@ -155,7 +155,12 @@ class TEffectButton : public Base {
   // The properties above for form resources, on the registered class ClassName.
   static void RegisterProperties(TClassRegistry& reg, const char* ClassName);
 
+  // The pointer coming in and going out: the hover look and ActiveSound.
+  void WndProc(TMessage& m) override;
+
  protected:
+  // While true, the pointer leaving keeps the hover look.
+  virtual bool KeepsHover() const { return false; }
   void Notification(TComponent* AComponent, TOperation Operation) override;
   // The repaint that follows a setter.
   virtual void Changed() { this->Repaint(); }
@@ -174,10 +179,6 @@ class TEffectButton : public Base {
   void PlaceGlyphAndCaption(int TextW, int TextH, bool Shifted);
   // Plays a player's sound; false when this button was freed meanwhile.
   bool PlaySound(TepWavePlayer* player);
-  // The hover look of an enabled button as the pointer comes in (with ActiveSound) and
-  // goes out.
-  void PointerEntered();
-  void PointerLeft();
   // True, with the message answered, when a dialog character is the caption's accelerator.
   bool TakeAccel(TMessage& m);
 
