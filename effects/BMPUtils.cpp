@@ -12,6 +12,17 @@ TColor BitmapCornerColor(const TBitmap& Bitmap) {
   return PixelToColor(Bitmap.ScanLine(Bitmap.Height() - 1)[0]);
 }
 
+void FillSolid(TCanvas& Canvas, const TRect& R, TColor Color) {
+  Canvas.Brush->Style = bsSolid;
+  Canvas.Brush->Bitmap = nullptr;
+  Canvas.Brush->Color = Color;
+  Canvas.FillRect(R);
+}
+
+void FillBitmap(TBitmap& Bitmap, TColor Color) {
+  FillSolid(*Bitmap.Canvas(), Rect(0, 0, Bitmap.Width(), Bitmap.Height()), Color);
+}
+
 void DrawCopy(TCanvas& DC, int X, int Y, const TBitmap& Bitmap) {
   struct KeepMode {
     TCanvas& c;

@@ -1,7 +1,8 @@
 #pragma once
-// Small integer and rectangle helpers and the colour-keyed drawing behind every button
-// glyph. A glyph strip holds Count frames of equal width side by side, frame 1 at the left;
-// a frame is drawn with the colour of its own bottom-left pixel as the transparent colour.
+// Small integer and rectangle helpers, one-colour fills and plain copies that every effect
+// control paints with, and the colour-keyed drawing behind every button glyph. A glyph
+// strip holds Count frames of equal width side by side, frame 1 at the left; a frame is
+// drawn with the colour of its own bottom-left pixel as the transparent colour.
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -15,6 +16,11 @@ int RectHeight(const TRect& R);
 
 // The colour of the bitmap's bottom-left pixel; clNone for an empty bitmap.
 TColor BitmapCornerColor(const TBitmap& Bitmap);
+
+// Fills R with one colour; the canvas's brush is left solid, without a pattern, in Color.
+void FillSolid(TCanvas& Canvas, const TRect& R, TColor Color);
+// FillSolid of the whole bitmap.
+void FillBitmap(TBitmap& Bitmap, TColor Color);
 
 // Draws the whole bitmap at (X, Y) in its own size with the copy mode cmSrcCopy, whatever
 // mode the canvas has; the canvas keeps its own.

@@ -1,22 +1,15 @@
 #include "effects/EPButtons.h"
 
+#include "effects/BMPUtils.h"
 #include "platform/windows/WindowSystem.h"
 
 namespace {
-
-void FillWith(TBitmap& b, TColor c) {
-  TCanvas& cv = *b.Canvas();
-  cv.Brush->Style = bsSolid;
-  cv.Brush->Bitmap = nullptr;
-  cv.Brush->Color = c;
-  cv.FillRect(Rect(0, 0, b.Width(), b.Height()));
-}
 
 // A control-sized picture of Color with a gradient, averaged into the off-screen picture
 // (one pixel larger), so the image below shows through the gradient at half strength.
 void BlendGradientFace(TBitmap& paint, int w, int h, TColor color, TColor gradColor, TGradKind kind) {
   TBitmap face(w, h);
-  FillWith(face, color);
+  FillBitmap(face, color);
   {
     TEffectBmp grad(face);
     grad.GradientFill(gradColor, kind);
@@ -230,7 +223,7 @@ void TepSpeedButton::WndProc(TMessage& m) {
 }
 
 void TepSpeedButton::CreatePattern(TColor c) {
-  FillWith(patternBitmap_, Color());
+  FillBitmap(patternBitmap_, Color());
   const TPixel px = ColorToPixel(ColorToRGB(c));
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)

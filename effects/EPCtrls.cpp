@@ -1,5 +1,6 @@
 #include "effects/EPCtrls.h"
 
+#include "effects/BMPUtils.h"
 #include "platform/forms/FormReader.h"
 
 TepImagePanel::TepImagePanel(TComponent* AOwner) : TPanel(AOwner) {
@@ -59,10 +60,7 @@ void TepImagePanel::PaintPanel() {
   if (wallpaper_ && !wallpaper_->Bitmap()->Empty()) {
     TileWallpaper();
   } else {
-    c.Brush->Style = bsSolid;
-    c.Brush->Bitmap = nullptr;
-    c.Brush->Color = Color();
-    c.FillRect(ClientRect());
+    FillSolid(c, ClientRect(), Color());
   }
   TRect r = ClientRect();
   auto bevel = [&](TPanelBevel kind) {

@@ -2,7 +2,8 @@
 // Drawing helpers of the effect controls: the image under a control (so a control that paints
 // off-screen can look transparent) and the two-colour 3-D frame of buttons and panels.
 // Nothing here keeps state; the caller's canvas leaves each call with the origin, clip, pen,
-// brush, font and copy mode it came with.
+// brush, font and copy mode it came with. Also what the controls' painting shares around
+// the drawing: the plain setter that repaints later, the paint guard, the tools saver.
 
 #include <exception>
 #include <stdexcept>

@@ -83,10 +83,7 @@ void TepStatusProgressPanel::Paint() {
 
 void TepStatusProgressPanel::PaintPanel() {
   TCanvas& c = *Canvas();
-  c.Brush->Style = bsSolid;
-  c.Brush->Bitmap = nullptr;
-  c.Brush->Color = Color();
-  c.FillRect(ClientRect());
+  FillSolid(c, ClientRect(), Color());
   c.Font->Assign(*Font());
   TRect r = ClientRect();
   r.Inflate(-frameOffset_, -frameOffset_);

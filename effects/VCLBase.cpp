@@ -88,14 +88,6 @@ class TPaintScope {
   TBitmap bmp_;
 };
 
-void FillBitmap(TBitmap& b, TColor c) {
-  TCanvas& cv = *b.Canvas();
-  cv.Brush->Style = bsSolid;
-  cv.Brush->Bitmap = nullptr;
-  cv.Brush->Color = c;
-  cv.FillRect(Rect(0, 0, b.Width(), b.Height()));
-}
-
 }  // namespace
 
 // =======================================================================================
@@ -138,10 +130,7 @@ template <class Base>
 void TOffscreenControl<Base>::CopyParentImage() {
   if (!PaintBitmap) return;
   TCanvas& cv = *PaintBitmap->Canvas();
-  cv.Brush->Style = bsSolid;
-  cv.Brush->Bitmap = nullptr;
-  cv.Brush->Color = this->Parent() ? this->Parent()->Color() : this->Color();
-  cv.FillRect(Rect(0, 0, this->Width(), this->Height()));
+  FillSolid(cv, Rect(0, 0, this->Width(), this->Height()), this->Parent() ? this->Parent()->Color() : this->Color());
   PaintParentImage(*this, cv);
 }
 
