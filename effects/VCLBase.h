@@ -116,8 +116,8 @@ class TEffectCControl : public TOffscreenControl<TCustomControl> {
 };
 
 // What both push buttons share, over either base: a glyph strip of up to four state frames,
-// the placement of glyph and caption, the hover look and the two sounds. A setter repaints
-// through Changed.
+// the placement of glyph and caption, the hover look and the two sounds. Setters that change
+// the look repaint through Changed (ActiveTextColor shows at the next paint).
 template <class Base>
 class TEffectButton : public Base {
  public:
