@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -30,6 +31,17 @@
 
 // Korean text as the forms hold it, written in the tests as UTF-8.
 inline std::string K(const char* utf8) { return Utf8ToCp949(utf8); }
+
+// Whether Call returns; a std::exception it raises counts as a refusal.
+template <class F>
+bool Returns(F&& Call) {
+  try {
+    Call();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 // Scripted answers, with a hook that sees each box as it opens (before its answer).
 class THookedResponder : public TScriptedResponder {
@@ -150,6 +162,20 @@ class TBoardFormTest : public TSampleServiceTest<> {
     return n;
   }
   int Moves() const { return form_->Board()->GetMoveCount(); }
+  // The clock run on step by step, the model's move count checked after each step: the pace
+  // of auto play.
+  struct TPaceStep {
+    int Millis;  // run for this long
+    int Moves;   // then this many moves
+  };
+  void ExpectMovesAfter(std::initializer_list<TPaceStep> steps) {
+    int at = 0;
+    for (const TPaceStep& s : steps) {
+      sys_->RunFor(s.Millis);
+      at += s.Millis;
+      EXPECT_EQ(Moves(), s.Moves) << at << " ms into the steps";
+    }
+  }
 
   std::filesystem::path dir_;  // the test's own folder: registry.db and drive_c
   std::unique_ptr<TWindowSystem> sys_;

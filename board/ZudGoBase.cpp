@@ -399,18 +399,37 @@ void TGoBoard::PushMove() {
 // ---------------------------------------------------------------------------------------
 // Play.
 
+namespace {
+// For one stone tried or played: the board's capture list is this scope's own list until
+// the scope ends, and then the list before it again.
+class TCaptureScope {
+ public:
+  explicit TCaptureScope(TGoBoard& B) : Board(B), Saved(B.CaptureList) { B.CaptureList = &List; }
+  TCaptureScope(const TCaptureScope&) = delete;
+  TCaptureScope& operator=(const TCaptureScope&) = delete;
+  ~TCaptureScope() { Board.CaptureList = Saved; }
+
+ private:
+  TGoBoard& Board;
+  TStack* const Saved;
+  TStack List;
+};
+}  // namespace
+
+void TGoBoard::HoldPoint(std::int32_t X, std::int32_t Y) {
+  KoX = 0;
+  KoY = 0;
+  MoveX = X;
+  MoveY = Y;
+}
+
 // A stone of Turn at (X, Y), played when the rules allow it and its captures fit in the
 // capture log (a stone that would take the log past 500 entries is a refused point like any
 // other); a refused point changes nothing but the point in hand and KoX, KoY. LowerStart
 // (a new move, not a replayed one): a played stone first lowers NumberStart to MoveCount.
 [[gnu::flatten]] void TGoBoard::PlayStone(std::int32_t X, std::int32_t Y, bool LowerStart) {
-  KoX = 0;
-  KoY = 0;
-  MoveX = X;
-  MoveY = Y;
-  TStack List;
-  TStack* const Saved = CaptureList;
-  CaptureList = &List;
+  HoldPoint(X, Y);
+  const TCaptureScope Scope(*this);
   if (IsLegal() && RoomForCaptures()) {
     if (LowerStart && MoveCount < NumberStart) NumberStart = MoveCount;
     // The handlers of the events below may test other points, which overwrites KoX, KoY:
@@ -425,7 +444,6 @@ void TGoBoard::PushMove() {
     SwapTurn();
     FireMove(true);
   }
-  CaptureList = Saved;
 }
 
 void TGoBoard::PlayMove(std::int32_t X, std::int32_t Y) {
@@ -436,10 +454,7 @@ void TGoBoard::PlayMove(std::int32_t X, std::int32_t Y) {
 
 void TGoBoard::Pass() {
   if (MoveCount < 0 || MoveCount >= MaxMoves) return;  // 500 moves held: refused
-  MoveX = 0;
-  MoveY = 0;
-  KoX = 0;
-  KoY = 0;
+  HoldPoint(0, 0);
   UpdateLastMoveNumber();
   KoX = 0;  // a handler of the marker's event may have tested a point meanwhile
   KoY = 0;
@@ -450,20 +465,14 @@ void TGoBoard::Pass() {
 
 bool TGoBoard::IsLegalAt(std::int32_t X, std::int32_t Y) {
   const std::int32_t OldX = MoveX, OldY = MoveY;
-  KoX = 0;
-  KoY = 0;
-  MoveX = X;
-  MoveY = Y;
-  TStack List;
-  TStack* const Saved = CaptureList;
-  CaptureList = &List;
+  HoldPoint(X, Y);
+  const TCaptureScope Scope(*this);
   // IsLegal runs first in every case, so KoX, KoY are left as the legality test leaves
   // them; a stone that PlayMove would refuse for the limits is then reported illegal.
   const bool Legal = IsLegal();
   const bool Result = Legal && MoveCount >= 0 && MoveCount < MaxMoves && RoomForCaptures();
   MoveX = OldX;
   MoveY = OldY;
-  CaptureList = Saved;
   return Result;
 }
 
@@ -577,18 +586,22 @@ void TGoBoard::SaveState(TGameState& State) const {
   State.Numbers = Numbers;
 }
 
-void TGoBoard::LoadState(const TGameState& State, bool MarkLast, bool SetLastIndex) {
-  if (!IsLoadable(State)) return;
+void TGoBoard::TakeMoves(const TGameState& State) {
   Turn = State.Turn;
-  BlackPrisoners = State.BlackPrisoners;
-  WhitePrisoners = State.WhitePrisoners;
-  BoardSize = State.Size;
-  MoveCount = State.MoveCount;
   HandicapCount = State.HandicapCount;
   Captures = State.Captures;
   Moves = State.Moves;
   Colors = State.Colors;
   Numbers = State.Numbers;
+}
+
+void TGoBoard::LoadState(const TGameState& State, bool MarkLast, bool SetLastIndex) {
+  if (!IsLoadable(State)) return;
+  TakeMoves(State);
+  BlackPrisoners = State.BlackPrisoners;
+  WhitePrisoners = State.WhitePrisoners;
+  BoardSize = State.Size;
+  MoveCount = State.MoveCount;
   if (SetLastIndex) LastIndex = MoveCount;
   UpdateOpponent();
   if (MarkLast && MoveCount > 0) {
@@ -600,12 +613,7 @@ void TGoBoard::LoadState(const TGameState& State, bool MarkLast, bool SetLastInd
 
 void TGoBoard::LoadMovesFrom(const TGameState& State) {
   if (!IsLoadable(State)) return;
-  Turn = State.Turn;
-  HandicapCount = State.HandicapCount;
-  Captures = State.Captures;
-  Moves = State.Moves;
-  Colors = State.Colors;
-  Numbers = State.Numbers;
+  TakeMoves(State);
   UpdateOpponent();
   LastIndex = MoveCount;
 }

@@ -295,6 +295,8 @@ class TGoBoard {
   // Steps of play and history, defined and used in ZudGoBase.cpp only. Declared inline:
   // in a library built as position-independent code the compiler keeps every call to an
   // ordinary member function as a call, and play wants these taken in whole.
+  // The point in hand is (X, Y), with no ko point yet.
+  inline void HoldPoint(std::int32_t X, std::int32_t Y);
   inline void PlayStone(std::int32_t X, std::int32_t Y, bool LowerStart);
   inline bool IsLegal();
   inline bool FindCaptures();
@@ -305,6 +307,9 @@ class TGoBoard {
   inline void PushMove();
   inline bool RoomForCaptures() const;  // the capture log can take CaptureList
   inline void FireMove(bool Forward);
+  // Turn, HandicapCount, the capture log, the move list and both boards from a loadable
+  // snapshot: what LoadState and LoadMovesFrom both take.
+  void TakeMoves(const TGameState& State);
 };
 
 // ---------------------------------------------------------------------------------------

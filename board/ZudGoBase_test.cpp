@@ -25,6 +25,21 @@ std::unique_ptr<TGoBoard> NewBoard(int Size, TNumbering Numbering = {}) {
   return std::make_unique<TGoBoard>(Numbering, State);
 }
 
+// A full 19x19 board of setup stones (no events); ColorAt(X, Y) gives each point's colour,
+// row by row from (1, 1).
+template <class F>
+std::unique_ptr<TGoBoard> FullBoard(F ColorAt) {
+  auto B = NewBoard(19);
+  for (int Y = 1; Y <= 19; ++Y)
+    for (int X = 1; X <= 19; ++X) B->SetColorRaw(X, Y, ColorAt(X, Y));
+  return B;
+}
+
+std::uint8_t AllWhite(int, int) { return scWhite; }
+
+// A black comb: all odd columns and row 19, white everywhere else.
+std::uint8_t BlackComb(int X, int Y) { return (X % 2 == 1 || Y == 19) ? scBlack : scWhite; }
+
 TNumbering NumbersOn(int Offset = 0, int Start = 0) { return TNumbering{Offset, Start, true}; }
 
 // Diagrams: row strings from row 1 down, '.' empty, 'X' black, 'O' white. A diagram may
@@ -392,9 +407,7 @@ TEST(Ko, KoPointsAreRecorded) {
 // Large groups: the fills never misjudge for lack of room.
 
 TEST(Rules, WholeBoardGroupCaptured) {
-  auto B = NewBoard(19);
-  for (int Y = 1; Y <= 19; ++Y)
-    for (int X = 1; X <= 19; ++X) B->SetColorRaw(X, Y, scWhite);
+  auto B = FullBoard(AllWhite);
   B->SetColorRaw(1, 1, scEmpty);
   ASSERT_TRUE(B->IsLegalAt(1, 1));
   B->PlayMove(1, 1);
@@ -412,18 +425,14 @@ TEST(Rules, WholeBoardGroupCaptured) {
 }
 
 TEST(Rules, WholeBoardGroupWithFarLibertyAndSuicide) {
-  auto B = NewBoard(19);
-  for (int Y = 1; Y <= 19; ++Y)
-    for (int X = 1; X <= 19; ++X) B->SetColorRaw(X, Y, scWhite);
+  auto B = FullBoard(AllWhite);
   B->SetColorRaw(1, 1, scEmpty);
   B->SetColorRaw(19, 19, scEmpty);
   EXPECT_FALSE(B->IsLegalAt(1, 1));  // captures nothing, no liberty: suicide
   B->PlayMove(1, 1);
   EXPECT_EQ(B->MoveCount, 0);
   // A black snake filling every other column, with its one liberty far away.
-  auto S = NewBoard(19);
-  for (int Y = 1; Y <= 19; ++Y)
-    for (int X = 1; X <= 19; ++X) S->SetColorRaw(X, Y, (X % 2 == 1 || Y == 19) ? scBlack : scWhite);
+  auto S = FullBoard(BlackComb);
   // columns of white, each with one liberty at the top except column 2
   for (int X = 4; X <= 18; X += 2) S->SetColorRaw(X, 1, scEmpty);
   S->SetColorRaw(2, 1, scEmpty);
@@ -440,11 +449,9 @@ TEST(Rules, DenseRandomGroupsCapturedWhole) {
   std::mt19937 Rng(12345);
   for (int Trial = 0; Trial < 60; ++Trial) {
     const double Density = 0.80 + 0.15 * (Trial % 4) / 3.0;
-    auto B = NewBoard(19);
-    for (int Y = 1; Y <= 19; ++Y)
-      for (int X = 1; X <= 19; ++X)
-        B->SetColorRaw(X, Y, std::uniform_real_distribution<>(0, 1)(Rng) < Density ? scWhite
-                                                                                  : scBlack);
+    auto B = FullBoard([&](int, int) {
+      return std::uniform_real_distribution<>(0, 1)(Rng) < Density ? scWhite : scBlack;
+    });
     const int MX = 1 + static_cast<int>(Rng() % 19), MY = 1 + static_cast<int>(Rng() % 19);
     B->SetColorRaw(MX, MY, scEmpty);
     // expected: the white groups next to (MX, MY), by a recursive fill
@@ -477,10 +484,8 @@ TEST(Rules, DenseRandomGroupsCapturedWhole) {
 }
 
 TEST(Rules, BlackSnakeCapturedByLastLiberty) {
-  auto B = NewBoard(19);
-  // black comb: all odd columns and row 19, white everywhere else except one liberty
-  for (int Y = 1; Y <= 19; ++Y)
-    for (int X = 1; X <= 19; ++X) B->SetColorRaw(X, Y, (X % 2 == 1 || Y == 19) ? scBlack : scWhite);
+  // the black comb, with one liberty for white
+  auto B = FullBoard(BlackComb);
   B->SetColorRaw(2, 1, scEmpty);
   B->Turn = scWhite;
   B->UpdateOpponent();

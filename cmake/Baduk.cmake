@@ -62,16 +62,17 @@ function(baduk_library name kind)
   baduk_tests(LIBS ${name})
 endfunction()
 
-# baduk_pages_test(TEST CONTROLS lib...): a test that runs pages through the real pagehost
-# (host/PageTestSupport.h). PAGEHOST and each control library's path, named by the library
-# in capitals (MENTORVIEW), are defined for it, and they are built before it.
+# baduk_pages_test(TEST CONTROLS lib... [LIBS lib...]): a test that runs pages through the
+# real pagehost (host/PageTestSupport.h). PAGEHOST and each control library's path, named by
+# the library in capitals (MENTORVIEW), are defined for it, and they are built before it; it
+# links platform and LIBS.
 function(baduk_pages_test test)
-  cmake_parse_arguments(P "" "" "CONTROLS" ${ARGN})
+  cmake_parse_arguments(P "" "" "CONTROLS;LIBS" ${ARGN})
   if(NOT TARGET ${test})
     return()
   endif()
   add_dependencies(${test} pagehost ${P_CONTROLS})
-  target_link_libraries(${test} PRIVATE platform)
+  target_link_libraries(${test} PRIVATE platform ${P_LIBS})
   target_compile_definitions(${test} PRIVATE PAGEHOST="$<TARGET_FILE:pagehost>")
   foreach(lib ${P_CONTROLS})
     string(TOUPPER ${lib} name)

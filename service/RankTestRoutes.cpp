@@ -221,15 +221,9 @@ TRouteReply ProblemReply(const std::string& query, const std::string& fault) {
   return r;
 }
 
-TRouteReply ResultReply(const std::string& query, const std::string& fault) {
-  if (fault == "500") return ServerError();
-  TRouteReply r;
-  std::string value;
-  if (!QueryValue(query, "q_result", value)) {
-    r.Status = 400;
-    r.Body = "no result";
-    return r;
-  }
+}  // namespace
+
+std::vector<std::string> ResultReportFields(const std::string& value) {
   // Split on the raw separators first: a field's own "%7C" stays inside it.
   std::vector<std::string> fields;
   std::size_t at = 0;
@@ -239,6 +233,21 @@ TRouteReply ResultReply(const std::string& query, const std::string& fault) {
     if (bar == std::string::npos) break;
     at = bar + 1;
   }
+  return fields;
+}
+
+namespace {
+
+TRouteReply ResultReply(const std::string& query, const std::string& fault) {
+  if (fault == "500") return ServerError();
+  TRouteReply r;
+  std::string value;
+  if (!QueryValue(query, "q_result", value)) {
+    r.Status = 400;
+    r.Body = "no result";
+    return r;
+  }
+  const std::vector<std::string> fields = ResultReportFields(value);
   if (fields.size() != 7) {
     r.Status = 400;
     r.Body = "expected 7 fields, got " + std::to_string(fields.size());

@@ -49,4 +49,8 @@ void AddRankTestRoutes(TRoutes& routes);
 // The daily problem's texts.
 void AddDailyRoutes(TRoutes& routes);
 
+// The fields of a rank test result report, from the q_result value as sent: split on the raw
+// "|" first, then each field percent-decoded, so a field's own "%7C" stays inside it.
+std::vector<std::string> ResultReportFields(const std::string& value);
+
 }  // namespace sample

@@ -48,6 +48,16 @@ class TodayDeadLifeTest : public TBoardFormTest<TXTodayDeadLife> {
     sys_->ProcessMessages();
   }
 
+  // The day's problem loaded and an attempt played to its end: the capture at (5, 6), then
+  // (2, 2) for the correct line or (3, 2) for the near-correct one. Call it inside
+  // ASSERT_NO_FATAL_FAILURE: a test goes no further when the attempt did not end.
+  void EndAttemptAt(int X, int Y) {
+    Load("today.txt");
+    ClickPoint(5, 6);
+    ClickPoint(X, Y);
+    ASSERT_EQ(form_->FState, 2);
+  }
+
   void Press(TImageButton* b) {
     // Apart from the click before, so two presses are never a double click.
     sys_->RunFor(600);
@@ -213,10 +223,7 @@ TEST_F(TodayDeadLifeTest, LoadShowsTheProblemWithPlainStones) {
 }
 
 TEST_F(TodayDeadLifeTest, SecondLoadReplacesTheProblem) {
-  Load("today.txt");
-  ClickPoint(5, 6);
-  ClickPoint(2, 2);
-  ASSERT_EQ(form_->FState, 2);
+  ASSERT_NO_FATAL_FAILURE(EndAttemptAt(2, 2));
   Load("second.txt");
   EXPECT_EQ(form_->FState, 1);
   EXPECT_EQ(Result(), "");
@@ -443,10 +450,7 @@ TEST_F(TodayDeadLifeTest, AnswerPlaysTheCorrectLineWithItsPassAndSides) {
 }
 
 TEST_F(TodayDeadLifeTest, RetryAndReplayWithAndWithoutMarks) {
-  Load("today.txt");
-  ClickPoint(5, 6);
-  ClickPoint(3, 2);
-  ASSERT_EQ(form_->FState, 2);
+  ASSERT_NO_FATAL_FAILURE(EndAttemptAt(3, 2));
   // Replay after the attempt: the whole setup and the branch's moves.
   Press(form_->TestBtn);
   EXPECT_EQ(View(9, 9), 1);
@@ -477,10 +481,7 @@ TEST_F(TodayDeadLifeTest, RetryAndReplayWithAndWithoutMarks) {
 }
 
 TEST_F(TodayDeadLifeTest, SteppingBackRestoresCapturedStones) {
-  Load("today.txt");
-  ClickPoint(5, 6);
-  ClickPoint(2, 2);
-  ASSERT_EQ(form_->FState, 2);
+  ASSERT_NO_FATAL_FAILURE(EndAttemptAt(2, 2));
   Press(form_->SeqBtn3);
   EXPECT_EQ(Model(2, 2), 0);
   Press(form_->SeqBtn2);
@@ -523,10 +524,7 @@ TEST_F(TodayDeadLifeTest, ReplayWithNoBranchShowsTheProblemOnly) {
 }
 
 TEST_F(TodayDeadLifeTest, FailedLoadsKeepTheProblemBoardAndState) {
-  Load("today.txt");
-  ClickPoint(5, 6);
-  ClickPoint(3, 2);
-  ASSERT_EQ(form_->FState, 2);
+  ASSERT_NO_FATAL_FAILURE(EndAttemptAt(3, 2));
   const std::string result = Result();
   struct Case {
     std::string url;

@@ -243,12 +243,7 @@ TEST_F(MainFormTest, AutoPlayToTheEndAndAPaceChange) {
   EXPECT_EQ(Moves(), 1);
   // Three seconds: the timer starts its new interval at the change.
   f.secondSE->SetValue(3);
-  sys_->RunFor(2900);
-  EXPECT_EQ(Moves(), 1);
-  sys_->RunFor(200);
-  EXPECT_EQ(Moves(), 2);
-  sys_->RunFor(3000);
-  EXPECT_EQ(Moves(), 3);
+  ExpectMovesAfter({{2900, 1}, {200, 2}, {3000, 3}});
   const int sounds = Sounds();
   sys_->RunFor(3000 * 4 - 100);
   EXPECT_EQ(Moves(), 7);
@@ -479,13 +474,7 @@ TEST_F(MainFormTest, ProxyFromTheInternetSettings) {
     ASSERT_TRUE(WriteProxySettings(c.enable, c.server));
     service_->ClearLog();
     form_->SKindL->SetCaption("before");
-    bool ok = true;
-    try {
-      Load("small9.ctf", c.what);
-    } catch (const std::exception&) {
-      ok = false;
-    }
-    EXPECT_EQ(ok, c.loads);
+    EXPECT_EQ(Returns([&] { Load("small9.ctf", c.what); }), c.loads);
     const auto log = service_->Log();
     if (c.loads) {
       ASSERT_EQ(log.size(), 1u);
@@ -519,13 +508,7 @@ TEST_F(MainFormTest, FileNamesGoAsGiven) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     service_->ClearLog();
-    bool ok = true;
-    try {
-      form_->getFile(c.name, TVariant::Cp949("t"));
-    } catch (const std::exception&) {
-      ok = false;
-    }
-    EXPECT_EQ(ok, c.loads);
+    EXPECT_EQ(Returns([&] { form_->getFile(c.name, TVariant::Cp949("t")); }), c.loads);
     const auto log = service_->Log();
     if (c.target) {
       ASSERT_EQ(log.size(), 1u);

@@ -168,12 +168,22 @@ void ApplyGameRecord(TQnaRecord& rec, const TNgfRecord& r) {
   PlayRecordMoves(rec, r);
 }
 
-std::string ClientRecordPath() {
+namespace {
+
+// A text value of the client's key, empty when the key or the value is missing.
+std::string ClientSetting(const char* name) {
   TRegistry reg;
   reg.SetRootKey(HKEY_CURRENT_USER);
   if (!reg.OpenKeyReadOnly(kClientKey)) return {};
-  const std::string folder = reg.ValueExists("quilpath") ? reg.ReadString("quilpath") : std::string();
+  const std::string value = reg.ValueExists(name) ? reg.ReadString(name) : std::string();
   reg.CloseKey();
+  return value;
+}
+
+}  // namespace
+
+std::string ClientRecordPath() {
+  const std::string folder = ClientSetting("quilpath");
   // No folder, no exchange file: "\qna.NGF" alone would name a file at the drive's root that
   // belongs to no client.
   if (folder.empty()) return {};
@@ -181,11 +191,7 @@ std::string ClientRecordPath() {
 }
 
 std::string RecordFolder() {
-  TRegistry reg;
-  reg.SetRootKey(HKEY_CURRENT_USER);
-  if (!reg.OpenKeyReadOnly(kClientKey)) return {};
-  const std::string folder = reg.ValueExists("gibodir") ? reg.ReadString("gibodir") : std::string();
-  reg.CloseKey();
+  const std::string folder = ClientSetting("gibodir");
   return folder.empty() ? std::string() : Platform::MapWindowsPath(folder);
 }
 

@@ -15,6 +15,24 @@ void AppendPoint(std::string& out, std::int32_t X, std::int32_t Y) {
   out += ']';
 }
 
+// The records of a text of Size-byte records: ReadOwn(record, bytes, index) reads what is
+// the record's own, then its point is read from the two letters at PointAt.
+template <class TRecord, class ReadOwn>
+std::vector<TRecord> ReadRecords(const std::string& text, std::size_t size, std::size_t pointAt, ReadOwn readOwn) {
+  const std::size_t n = RecordCount(text, size);
+  std::vector<TRecord> out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const char* r = text.data() + size * i;
+    TRecord& record = out.emplace_back();
+    readOwn(record, r, i);
+    record.X = Letter(r[pointAt]);
+    record.Y = Letter(r[pointAt + 1]);
+    record.OnBoard = OnGrid(record.X, record.Y);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::size_t RecordCount(const std::string& text, std::size_t size) {
@@ -22,47 +40,25 @@ std::size_t RecordCount(const std::string& text, std::size_t size) {
 }
 
 std::vector<TStoneRecord> ParseStoneText(const std::string& text, std::uint8_t firstColor) {
-  const std::size_t n = RecordCount(text, 5);
-  std::vector<TStoneRecord> out;
-  out.reserve(n);
   std::uint8_t color = firstColor;
-  for (std::size_t i = 0; i < n; ++i) {
-    const char* r = text.data() + 5 * i;
+  return ReadRecords<TStoneRecord>(text, 5, 2, [&color](TStoneRecord& s, const char* r, std::size_t) {
     if (r[0] == 'B')
       color = scBlack;
     else if (r[0] == 'W')
       color = scWhite;
-    TStoneRecord s;
     s.Color = color;
-    s.X = Letter(r[2]);
-    s.Y = Letter(r[3]);
-    s.OnBoard = OnGrid(s.X, s.Y);
-    out.push_back(s);
-  }
-  return out;
+  });
 }
 
 std::vector<TMarkRecord> ParseMarkText(const std::string& text) {
-  const std::size_t n = RecordCount(text, 7);
-  std::vector<TMarkRecord> out;
-  out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const char* r = text.data() + 7 * i;
-    std::int32_t code = 0;
+  return ReadRecords<TMarkRecord>(text, 7, 4, [](TMarkRecord& m, const char* r, std::size_t i) {
     for (int k = 0; k < 3; ++k) {
       if (r[k] < '0' || r[k] > '9')
         throw ETextError("mark text: record " + std::to_string(i + 1) + " (\"" + std::string(r, 7) +
                          "\") does not start with a three-digit code");
-      code = code * 10 + (r[k] - '0');
+      m.Code = m.Code * 10 + (r[k] - '0');
     }
-    TMarkRecord m;
-    m.Code = code;
-    m.X = Letter(r[4]);
-    m.Y = Letter(r[5]);
-    m.OnBoard = OnGrid(m.X, m.Y);
-    out.push_back(m);
-  }
-  return out;
+  });
 }
 
 std::string StonesText(const TGrid& stones) {

@@ -60,6 +60,12 @@ class QuestionFormTest : public TBoardFormTest<TXQNABorad> {
     std::filesystem::create_directories(folder);
     Shot().SaveToPNG((folder / name).string());
   }
+  // The model's moves as the page reads them (seqstr).
+  std::string Sequence() const {
+    std::string seq;
+    form_->Board()->GetSequenceText(seq);
+    return seq;
+  }
   int Stone(int X, int Y) { return form_->Record().FStones[Qna::GridIndex(X, Y)]; }
   int Mark(int X, int Y) { return form_->Record().FMarks[Qna::GridIndex(X, Y)]; }
   int ViewMark(int X, int Y) { return form_->BoardView()->PointMark(X, Y); }
@@ -287,9 +293,7 @@ TEST_F(QuestionFormTest, SetupStonesChangeAndNewBtn) {
   Click(*form_->NewBtn);
   EXPECT_EQ(form_->Record().StonesToText(), "B[dd];");
   EXPECT_EQ(form_->Record().MarksToText(), "690[cc];");
-  std::string seq;
-  form_->Board()->GetSequenceText(seq);
-  EXPECT_EQ(seq, "B[pd]W[dp];");
+  EXPECT_EQ(Sequence(), "B[pd]W[dp];");
   EXPECT_EQ(form_->Board()->GetColorAt(10, 10), 0);
   EXPECT_EQ(ViewMark(3, 3), 690);
 }
@@ -299,9 +303,7 @@ TEST_F(QuestionFormTest, NewBtnAfterARepeatedLoadShowsTheLastLoad) {
   Load("", "W[dp];", "690[cc];");
   ClickPoint(10, 10);
   Click(*form_->NewBtn);
-  std::string seq;
-  form_->Board()->GetSequenceText(seq);
-  EXPECT_EQ(seq, "B[pd]W[dp];");
+  EXPECT_EQ(Sequence(), "B[pd]W[dp];");
   EXPECT_EQ(form_->Record().StonesToText(), "B[dd];");
   EXPECT_EQ(form_->Record().MarksToText(), "690[cc];");
 }
@@ -330,14 +332,11 @@ TEST_F(QuestionFormTest, NewBtnReplaysRefusedMovesToTheSameEffect) {
       form_->ReadRecordFile(Fixture(c.fixture));
     else
       Load("", c.seq, "");
-    std::string seq;
-    form_->Board()->GetSequenceText(seq);
-    EXPECT_EQ(seq, c.seqstr) << "after the load";
+    EXPECT_EQ(Sequence(), c.seqstr) << "after the load";
     EXPECT_EQ(form_->Board()->GetTurn(), c.turn) << "after the load";
     EXPECT_EQ(form_->Record().FOrigMoveCount, c.recorded);
     Click(*form_->NewBtn);
-    form_->Board()->GetSequenceText(seq);
-    EXPECT_EQ(seq, c.seqstr) << "after NewBtn";
+    EXPECT_EQ(Sequence(), c.seqstr) << "after NewBtn";
     EXPECT_EQ(form_->Board()->GetTurn(), c.turn) << "after NewBtn";
     sys_->RunFor(600);  // the next click on NewBtn is no double click
   }
@@ -356,9 +355,7 @@ TEST_F(QuestionFormTest, LoadedCopiesTakeNoEditsNewBtnShowsWhatTheLoadsShowed) {
   ClickPoint(3, 16);
   Tool(form_->BWBtn);
   ClickPoint(17, 17);
-  std::string seq;
-  form_->Board()->GetSequenceText(seq);
-  ASSERT_EQ(seq, "B[pd]B[qq];");
+  ASSERT_EQ(Sequence(), "B[pd]B[qq];");
   // Trial mode: a black stone, white's move, then the page loads again.
   Click(*form_->TestBtn);
   Tool(form_->BBtn);
@@ -373,8 +370,7 @@ TEST_F(QuestionFormTest, LoadedCopiesTakeNoEditsNewBtnShowsWhatTheLoadsShowed) {
   // B pd, B pd (refused), W dp, W dp (refused): white is to move.
   EXPECT_EQ(form_->Record().StonesToText(), "B[dd]W[cq];");
   EXPECT_EQ(form_->Record().MarksToText(), "690[cc]692[ss];");
-  form_->Board()->GetSequenceText(seq);
-  EXPECT_EQ(seq, "B[pd]W[dp];");
+  EXPECT_EQ(Sequence(), "B[pd]W[dp];");
   EXPECT_EQ(form_->Board()->GetTurn(), scWhite);
   const struct {
     int X, Y, color;
@@ -418,12 +414,7 @@ TEST_F(QuestionFormTest, AutoPlayPaceAndEnd) {
   form_->secondSE->SetValue(3);
   Click(*form_->AutoBtn);
   EXPECT_EQ(form_->AutoBtn->Caption(), K("보기멈춤"));
-  sys_->RunFor(2900);
-  EXPECT_EQ(Moves(), 0);
-  sys_->RunFor(200);
-  EXPECT_EQ(Moves(), 1);
-  sys_->RunFor(6000);
-  EXPECT_EQ(Moves(), 3);
+  ExpectMovesAfter({{2900, 0}, {200, 1}, {6000, 3}});
   sys_->RunFor(3000);
   EXPECT_EQ(form_->AutoBtn->Caption(), K("자동보기"));
   EXPECT_EQ(form_->AutoBtn->Tag, 0);
@@ -504,9 +495,7 @@ TEST_F(QuestionFormTest, ClientRecordAddsToWhatNewBtnReturnsTo) {
   Click(*form_->NewBtn);
   // Worked by hand from the file: black stones at QE and EQ, moves B DD, W PP, B CQ.
   EXPECT_EQ(form_->Record().StonesToText(), "B[pd]B[dp];");
-  std::string seq;
-  form_->Board()->GetSequenceText(seq);
-  EXPECT_EQ(seq, "B[aa]W[ss]B[cc]W[oo]B[bp];");
+  EXPECT_EQ(Sequence(), "B[aa]W[ss]B[cc]W[oo]B[bp];");
   EXPECT_EQ(form_->Board()->GetColorAt(10, 10), 0);
 }
 
@@ -603,9 +592,7 @@ TEST_F(QuestionFormTest, TrialModeRestoresModelAndViewWhole) {
   EXPECT_EQ(form_->Record().MarksToText(), "130[cc]690[jj];");
   EXPECT_EQ(form_->Board()->GetColorAt(5, 5), 2);
   EXPECT_EQ(form_->Board()->GetColorAt(1, 1), 0);
-  std::string seq;
-  form_->Board()->GetSequenceText(seq);
-  EXPECT_EQ(seq, "B[pd]W[dp]W[qq];");
+  EXPECT_EQ(Sequence(), "B[pd]W[dp]W[qq];");
   TBitmap after = Shot();
   EXPECT_EQ(BoardDiff(before, after), 0);
 }

@@ -475,12 +475,7 @@ TEST_F(SpeedTestFormTest, TimeCodesOfAnHourAndMoreAreTimes) {
                              "\r\n0\r\n0\r\n)\r\none\r\ntwo\r\nthree\r\nfour\r\n3\r\n[comment]\r\n0\r\n");
     ::setenv("BADUK_SERVICE_URL", (service_->BaseUrl() + "/userlt/" + dir).c_str(), 1);
     form_ = MakeForm();
-    bool refused = false;
-    try {
-      Begin(0);
-    } catch (const std::exception&) {
-      refused = true;
-    }
+    const bool refused = !Returns([&] { Begin(0); });
     EXPECT_EQ(refused, c.seconds == 0);
     if (refused) {
       EXPECT_EQ(form_->FMode, 0);

@@ -31,6 +31,7 @@
 #include "platform/com/Variant.h"
 #include "platform/registry/Registry.h"
 #include "platform/windows/WindowSystem.h"
+#include "service/Routes.h"
 #include "service/SampleServiceTestSupport.h"
 
 namespace {
@@ -137,33 +138,13 @@ TPage MakePage(TPlan plan, const std::string& user) {
   return MakePage(RankRun(plan == TPlan::AllRight ? "all_right" : "all_wrong_with_timeouts"), user);
 }
 
-std::string PercentDecoded(const std::string& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 // The one result report and the boxes of a whole run: a time-out box for each problem that
 // ran out of time and was not the last, and the rank box at the end.
 void ExpectWorkedEnd(const TRankRun& run, const std::string& user, const std::vector<std::string>& reports,
                      const std::vector<std::string>& boxes) {
   ASSERT_EQ(reports.size(), 1u);
-  const std::string query = reports[0].substr(reports[0].find("q_result=") + 9);
-  std::vector<std::string> f;
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t bar = query.find('|', at);
-    f.push_back(PercentDecoded(query.substr(at, bar == std::string::npos ? std::string::npos : bar - at)));
-    if (bar == std::string::npos) break;
-    at = bar + 1;
-  }
+  const std::vector<std::string> f =
+      sample::ResultReportFields(reports[0].substr(reports[0].find("q_result=") + 9));
   ASSERT_EQ(f.size(), 7u) << reports[0];
   EXPECT_EQ(f[0], user);
   EXPECT_EQ(f[1], std::to_string(run.Start));
@@ -206,6 +187,32 @@ class RankTestPages : public TSampleServiceTest<> {
   std::vector<int> Requested() const { return RequestedProblems(service_->Log()); }
   std::vector<std::string> Reports() const { return ResultReports(service_->Log()); }
 
+  // The page of a worked run played to its end (run as name): the page's own checks passed,
+  // the problems came in the worked order, the report and the boxes carry the worked result,
+  // and nothing came after the rank box, however long the page waited. The boxes come back
+  // for the test's own checks.
+  void PlayWorkedRun(const TRankRun& run, const std::string& user, const TPage& page, const std::string& name,
+                     std::vector<std::string>& boxes) {
+    const TRun r = RunPage(name, page.Html, boxes);
+    ASSERT_EQ(r.Exit, 0) << r.Output;
+    EXPECT_NE(r.Output.find(run.Name + ": ok"), std::string::npos) << r.Output;
+    EXPECT_EQ(Requested(), run.Asked);
+    ExpectWorkedEnd(run, user, Reports(), boxes);
+    const std::string tail = r.Output.substr(r.Output.find("finished"));
+    EXPECT_EQ(tail.find("messagebox"), std::string::npos) << tail;
+  }
+
+  // The figures a test states for its whole run: the one report starts with reportStart and
+  // the last box is the rank box.
+  void ExpectReportAndRank(const std::string& reportStart, const std::string& rankBox,
+                           const std::vector<std::string>& boxes) {
+    const auto reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(reportStart), std::string::npos) << reports[0];
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), rankBox);
+  }
+
   static inline std::unique_ptr<TPageRunner> runner_;
 };
 
@@ -217,40 +224,20 @@ TEST_F(RankTestPages, AllRightIsSevenStar) {
   for (int no : page.Problems) (Served(no).Kind == 0 ? choice : sequence) = true;
   ASSERT_TRUE(choice && sequence);
   std::vector<std::string> boxes;
-  const TRun r = RunPage("right", page.Html, boxes);
-  ASSERT_EQ(r.Exit, 0) << r.Output;
-  EXPECT_NE(r.Output.find("all_right: ok"), std::string::npos) << r.Output;
-  EXPECT_EQ(Requested(), RankRun("all_right").Asked);
-  const auto reports = Reports();
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_NE(reports[0].find("q_result=alice|23500|23500|50000|30|"), std::string::npos) << reports[0];
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back(), "문제은행 진단결과, 7★의 기력으로 판정됩니다.");
-  ExpectWorkedEnd(RankRun("all_right"), "alice", reports, boxes);
-  // Nothing after the rank box: the ten minutes the page waited changed nothing.
-  const std::string tail = r.Output.substr(r.Output.find("finished"));
-  EXPECT_EQ(tail.find("messagebox"), std::string::npos) << tail;
+  ASSERT_NO_FATAL_FAILURE(PlayWorkedRun(RankRun("all_right"), "alice", page, "right", boxes));
+  ExpectReportAndRank("q_result=alice|23500|23500|50000|30|", "문제은행 진단결과, 7★의 기력으로 판정됩니다.", boxes);
 }
 
 TEST_F(RankTestPages, AllWrongIsTwentyFiveKyuWithTimeOuts) {
   ASSERT_EQ(runner_->Registered().Exit, 0) << runner_->Registered().Output;
   const TPage page = MakePage(TPlan::AllWrong, "bob");
   std::vector<std::string> boxes;
-  const TRun r = RunPage("wrong", page.Html, boxes);
-  ASSERT_EQ(r.Exit, 0) << r.Output;
-  EXPECT_NE(r.Output.find("all_wrong_with_timeouts: ok"), std::string::npos) << r.Output;
-  EXPECT_EQ(Requested(), RankRun("all_wrong_with_timeouts").Asked);
-  const auto reports = Reports();
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_NE(reports[0].find("q_result=bob|23500|23500|0|30|"), std::string::npos) << reports[0];
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back(), "문제은행 진단결과, 25급의 기력으로 판정됩니다.");
+  ASSERT_NO_FATAL_FAILURE(PlayWorkedRun(RankRun("all_wrong_with_timeouts"), "bob", page, "wrong", boxes));
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectReportAndRank("q_result=bob|23500|23500|0|30|", "문제은행 진단결과, 25급의 기력으로 판정됩니다.", boxes));
   int timeOuts = 0;
   for (const auto& b : boxes) timeOuts += b == "시간초과, 다음문제로 넘어갑니다.";
   EXPECT_GT(timeOuts, 0);
-  ExpectWorkedEnd(RankRun("all_wrong_with_timeouts"), "bob", reports, boxes);
-  const std::string tail = r.Output.substr(r.Output.find("finished"));
-  EXPECT_EQ(tail.find("messagebox"), std::string::npos) << tail;
 }
 
 // Every other worked run played on a page: the problems come in the worked order (five
@@ -264,14 +251,8 @@ TEST_F(RankTestPages, WorkedRunsPlayedOnAPage) {
     SCOPED_TRACE(run.Name);
     const TPage page = MakePage(run, "dora");
     std::vector<std::string> boxes;
-    const TRun r = RunPage("run_" + run.Name, page.Html, boxes);
-    EXPECT_EQ(r.Exit, 0) << r.Output;
-    if (r.Exit != 0) continue;
-    EXPECT_NE(r.Output.find(run.Name + ": ok"), std::string::npos) << r.Output;
-    EXPECT_EQ(Requested(), run.Asked);
-    ExpectWorkedEnd(run, "dora", Reports(), boxes);
-    const std::string tail = r.Output.substr(r.Output.find("finished"));
-    EXPECT_EQ(tail.find("messagebox"), std::string::npos) << tail;
+    // A run whose page failed goes no further; the next run is played all the same.
+    PlayWorkedRun(run, "dora", page, "run_" + run.Name, boxes);
   }
 }
 

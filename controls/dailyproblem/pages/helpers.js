@@ -26,3 +26,8 @@ function resultWidth() {
     for (var y = RY + 216; y < RY + 226; y += 3) if (sum(host.pixel(x, y)) < 300) return x - RX;
   return right;
 }
+// The attempt ended with the short verdict: two letters on the result box's first line.
+function checkTwoLetterVerdict() {
+  var w = resultWidth();
+  check(w > 10 && w < 36, "a two-letter verdict: " + w);
+}

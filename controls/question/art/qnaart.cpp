@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,12 @@ void Frame(RgbImage& im, int x0, int y0, int x1, int y1, Rgb c) {
   for (int y = y0; y <= y1; ++y) Put(im, x0, y, c), Put(im, x1, y, c);
 }
 
+// A filled box inside its frame.
+void Box(RgbImage& im, int x0, int y0, int x1, int y1, Rgb fill, Rgb edge) {
+  Fill(im, x0, y0, x1, y1, fill);
+  Frame(im, x0, y0, x1, y1, edge);
+}
+
 // A thick line by stepping along it.
 void Line(RgbImage& im, double x0, double y0, double x1, double y1, double width, Rgb c) {
   const int steps = 64;
@@ -52,6 +59,15 @@ void Line(RgbImage& im, double x0, double y0, double x1, double y1, double width
         if (dx * dx + dy * dy <= width * width / 4) Put(im, x, y, c);
       }
   }
+}
+
+// Strokes from point to point, each drawn from the earlier point to the later.
+struct Point {
+  double x, y;
+};
+void Path(RgbImage& im, std::initializer_list<Point> points, double width, Rgb c) {
+  for (auto p = points.begin(); p + 1 != points.end(); ++p)
+    Line(im, p->x, p->y, (p + 1)->x, (p + 1)->y, width, c);
 }
 
 void Ring(RgbImage& im, double cx, double cy, double r, double width, Rgb c) {
@@ -77,10 +93,8 @@ const Rgb kDark{40, 40, 48};
 RgbImage OpenGlyph() {
   RgbImage im = Ground(18, 18);
   const Rgb edge{150, 110, 20}, body{246, 204, 88}, flap{252, 228, 140};
-  Fill(im, 2, 5, 15, 14, body);
-  Frame(im, 2, 5, 15, 14, edge);
-  Fill(im, 2, 3, 7, 5, body);
-  Frame(im, 2, 3, 7, 5, edge);
+  Box(im, 2, 5, 15, 14, body, edge);
+  Box(im, 2, 3, 7, 5, body, edge);
   for (int y = 8; y <= 14; ++y) Line(im, 4 + (y - 8) * 0.2, y, 16 - (y - 8) * 0.1, y, 1, flap);
   Line(im, 4, 8, 16.5, 8, 1, edge);
   return im;
@@ -89,8 +103,7 @@ RgbImage OpenGlyph() {
 RgbImage NewGlyph() {
   RgbImage im = Ground(18, 18);
   const Rgb edge{90, 90, 100}, page{255, 255, 255}, fold{200, 200, 210};
-  Fill(im, 4, 2, 14, 15, page);
-  Frame(im, 4, 2, 14, 15, edge);
+  Box(im, 4, 2, 14, 15, page, edge);
   Fill(im, 11, 2, 14, 5, kGround);
   Fill(im, 11, 2, 11, 5, fold);
   Fill(im, 11, 5, 14, 5, fold);
@@ -127,10 +140,8 @@ RgbImage ChangeGlyph() {
   PasteStone(im, assets::StoneColour::Black, 10, 1, 1);
   PasteStone(im, assets::StoneColour::White, 10, 7, 7);
   const Rgb arrow{30, 120, 40};
-  Line(im, 13, 2.5, 15, 6, 1.4, arrow);
-  Line(im, 11, 2.5, 13, 2.5, 1.4, arrow);
-  Line(im, 5, 15.5, 3, 12, 1.4, arrow);
-  Line(im, 7, 15.5, 5, 15.5, 1.4, arrow);
+  Path(im, {{11, 2.5}, {13, 2.5}, {15, 6}}, 1.4, arrow);
+  Path(im, {{7, 15.5}, {5, 15.5}, {3, 12}}, 1.4, arrow);
   return im;
 }
 
@@ -160,8 +171,7 @@ RgbImage ShapeGlyph(int kind) {
 // The first of the nine letters, as strokes: the initial on the left, the vowel on the right.
 RgbImage LetterGlyph() {
   RgbImage im = Ground(18, 18);
-  Line(im, 3, 5, 9, 5, 1.8, kDark);
-  Line(im, 9, 5, 6, 14, 1.8, kDark);
+  Path(im, {{3, 5}, {9, 5}, {6, 14}}, 1.8, kDark);
   Line(im, 12.5, 2, 12.5, 16, 1.8, kDark);
   Line(im, 12.5, 9, 15.5, 9, 1.8, kDark);
   return im;
@@ -184,11 +194,7 @@ RgbImage HeaderPicture() {
   // "VS" in the middle.
   Line(im, 41, 5, 43.5, 15, 1.4, gold);
   Line(im, 46, 5, 43.5, 15, 1.4, gold);
-  Line(im, 51, 5.5, 48, 5.5, 1.4, gold);
-  Line(im, 48, 5.5, 48, 10, 1.4, gold);
-  Line(im, 48, 10, 51, 10, 1.4, gold);
-  Line(im, 51, 10, 51, 14.5, 1.4, gold);
-  Line(im, 51, 14.5, 48, 14.5, 1.4, gold);
+  Path(im, {{51, 5.5}, {48, 5.5}, {48, 10}, {51, 10}, {51, 14.5}, {48, 14.5}}, 1.4, gold);
   return im;
 }
 

@@ -20,3 +20,8 @@ function arrow(i) { host.click(8 + 5 + 27 * i + 12, row); }
 var autoBtn = 8 + 234 + 27, numBtn = 8 + 306 + 27, testBtn = 8 + 365 + 27, btnRow = 8 + 493 + 7 + 10;
 // The board panel's bottom right corner, inside its frame.
 var panel = [8 + 428 - 4, 8 + 63 + 430 - 4];
+// A click on the point (x, y) of the board, and the move text after it: seq names who was to move.
+function playAndCheck(x, y, seq, what) {
+  host.click(bx(x), by(y));
+  check(q.seqstr === seq, what + ": " + q.seqstr);
+}
