@@ -213,7 +213,7 @@ void RegisterComponents(TClassRegistry& reg) {
   reg.Register("TEdit", "TCustomControl", Maker<TEdit>());
   reg.PropertyOf<TEdit>("TEdit", "MaxLength", [](TEdit& e, V v, R r) { e.SetMaxLength(r.AsInt(v)); });
   reg.PropertyOf<TEdit>("TEdit", "ReadOnly", [](TEdit& e, V v, R r) { e.SetReadOnly(r.AsBool(v)); });
-  Event<TEdit>(reg, "TEdit", "OnChange", &TEdit::OnChange);
+  Event<TFieldControl>(reg, "TEdit", "OnChange", &TFieldControl::OnChange);
 
   reg.Register("TSpinEdit", "TEdit", Maker<TSpinEdit>());
   reg.PropertyOf<TSpinEdit>("TSpinEdit", "MinValue", [](TSpinEdit& s, V v, R r) { s.SetMinValue(r.AsInt(v)); });
@@ -237,7 +237,7 @@ void RegisterComponents(TClassRegistry& reg) {
   });
   reg.PropertyOf<TComboBox>(K, "ItemHeight", [](TComboBox& c, V v, R r) { c.SetItemHeight(r.AsInt(v)); });
   reg.PropertyOf<TComboBox>(K, "DropDownCount", [](TComboBox& c, V v, R r) { c.SetDropDownCount(r.AsInt(v)); });
-  Event<TComboBox>(reg, K, "OnChange", &TComboBox::OnChange);
+  Event<TFieldControl>(reg, K, "OnChange", &TFieldControl::OnChange);
   Event<TComboBox>(reg, K, "OnDropDown", &TComboBox::OnDropDown);
   Event<TComboBox>(reg, K, "OnDrawItem", &TComboBox::OnDrawItem);
 

@@ -13,15 +13,11 @@ TTimer::~TTimer() {
 }
 
 void TTimer::SetEnabled(bool v) {
-  if (v == enabled_) return;
-  enabled_ = v;
-  UpdateTimer();
+  if (ChangeField(enabled_, v)) UpdateTimer();
 }
 
 void TTimer::SetInterval(std::uint32_t v) {
-  if (v == interval_) return;
-  interval_ = v;
-  UpdateTimer();
+  if (ChangeField(interval_, v)) UpdateTimer();
 }
 
 void TTimer::Loaded() {

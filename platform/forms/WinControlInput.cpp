@@ -190,3 +190,9 @@ void TWinControl::SetFocus() {
   WindowSystem().SetFocus(Handle());
 }
 
+bool TWinControl::FocusOnPress() {
+  TAliveGuard alive(this);
+  if (CanFocus() && !Focused()) SetFocus();
+  return static_cast<bool>(alive);
+}
+
