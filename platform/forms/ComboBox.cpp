@@ -1,5 +1,6 @@
 #include "platform/forms/ComboBox.h"
 
+#include "platform/forms/ControlSupport.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Frame3D.h"
 #include "platform/windows/WindowSystem.h"
@@ -176,10 +177,7 @@ void TComboBox::SetDroppedDown(bool v) {
   if (!v) {
     HWND h = popup_;
     popup_ = 0;
-    if (sys.IsWindow(h)) {
-      sys.SetWindowProc(h, nullptr);
-      sys.DestroyWindow(h);
-    }
+    forms_detail::DestroyOwnWindow(h);
     Invalidate();
     return;
   }
@@ -192,14 +190,7 @@ void TComboBox::SetDroppedDown(bool v) {
   TWindowParams p;
   p.Bounds = Bounds(at.X, at.Y, Width(), shown * itemHeight_ + 2);
   p.Visible = true;
-  std::weak_ptr<const int> token = AliveToken();
-  p.Proc = [this, token](HWND h, TMessage& msg) {
-    if (token.expired()) {
-      WindowSystem().DefWindowProc(h, msg);
-      return;
-    }
-    PopupProc(h, msg);
-  };
+  p.Proc = forms_detail::WhileAlive(*this, [this](HWND h, TMessage& msg) { PopupProc(h, msg); });
   popup_ = sys.CreateWindow(p);
   // Clicks anywhere go to the list first: one outside it closes it.
   sys.SetCapture(popup_);

@@ -130,7 +130,7 @@ class TWinControl : public TControl {
   void MainWndProc(HWND h, TMessage& m);
   void PaintHandler(const TRect& r);
   // Input (WinControlInput.cpp).
-  void RouteMouse(TMessage& m);
+  void MouseMessage(TMessage& m) override;
   void SetHoverChild(TControl* c);
   // The graphic child holding the mouse loses it and its pressed state.
   void DropCaptureChild();
