@@ -31,14 +31,16 @@ inline std::string OneComponentForm(const std::string& name, const std::string& 
   return "object F: TF\n  object " + name + ": " + cls + "\n" + properties + "  end\nend\n";
 }
 
-// A form text read into form with one field bound by its name; the control the field names.
+// A form text with one component, name of class cls with its property lines, read into form
+// with a field bound to the component; the component.
 template <class T>
-T* ReadWithField(TForm& form, const TClassRegistry& classes, const char* field, const std::string& text) {
-  T* control = nullptr;
+T* ReadOneComponent(TForm& form, const TClassRegistry& classes, const std::string& name, const std::string& cls,
+                    const std::string& properties) {
+  T* component = nullptr;
   TFormBindings b;
-  b.Field(field, control);
-  TFormReader(form, b, classes, "TEST", nullptr).Read(text);
-  return control;
+  b.Field(name, component);
+  TFormReader(form, b, classes, "TEST", nullptr).Read(OneComponentForm(name, cls, properties));
+  return component;
 }
 
 // A form text read into a form of its own (raises what the reader raises).

@@ -89,11 +89,9 @@ TEST_F(MemoTest, VerticalScrollBarOnlyWhenAskedAndNeeded) {
 TEST_F(MemoTest, FormTextSetsTheMemo) {
   const TClassRegistry classes = StandardClassesWith(RegisterPlusMemo);
   TForm f(nullptr);
-  TPlusMemoU* m = ReadWithField<TPlusMemoU>(
-      f, classes, "QTitleM",
-      OneComponentForm("QTitleM", "TPlusMemoU",
-                       "    BorderStyle = bsNone\n    ScrollBars = ssVertical\n"
-                       "    DisplayOnly = True\n    ReadOnly = True\n    Lines.Strings = ('x')\n"));
+  TPlusMemoU* m = ReadOneComponent<TPlusMemoU>(f, classes, "QTitleM", "TPlusMemoU",
+                                                "    BorderStyle = bsNone\n    ScrollBars = ssVertical\n"
+                                                "    DisplayOnly = True\n    ReadOnly = True\n    Lines.Strings = ('x')\n");
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->ScrollBars(), ssVertical);
   EXPECT_EQ(m->Text(), "x\r\n");

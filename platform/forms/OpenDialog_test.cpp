@@ -210,11 +210,9 @@ TEST(OpenDialog, ListKeepsTheSelectionInView) {
 TEST_F(OpenDialogTest, FormTextSetsTheDialog) {
   const TClassRegistry classes = StandardClassesWith(RegisterOpenDialog);
   TForm f(nullptr);
-  TOpenDialog* d = ReadWithField<TOpenDialog>(
-      f, classes, "openD",
-      OneComponentForm("openD", "TOpenDialog",
-                       "    Filter = 'Gibo files (*.ngf)|*.NGF'\n"
-                       "    FilterIndex = 1\n    Title = 'T'\n    InitialDir = '" + dir.string() + "'\n"));
+  TOpenDialog* d = ReadOneComponent<TOpenDialog>(f, classes, "openD", "TOpenDialog",
+                                                 "    Filter = 'Gibo files (*.ngf)|*.NGF'\n    FilterIndex = 1\n"
+                                                 "    Title = 'T'\n    InitialDir = '" + dir.string() + "'\n");
   ASSERT_NE(d, nullptr);
   TOpenDialog::SetResponder(&script);
   script.Choose("a.ngf");

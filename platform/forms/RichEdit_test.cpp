@@ -285,11 +285,9 @@ TEST_F(RichEditTest, ScrollsByBarArrowsTrackThumbAndWheel) {
 TEST_F(RichEditTest, FormTextSetsTheBoxAndRefusesAnEditableOne) {
   const TClassRegistry classes = StandardClassesWith(RegisterRichEdit);
   TForm f(nullptr);
-  TRichEdit* e = ReadWithField<TRichEdit>(
-      f, classes, "CommentM",
-      OneComponentForm("CommentM", "TRichEdit",
-                       "    BorderStyle = bsNone\n    ReadOnly = True\n"
-                       "    ScrollBars = ssVertical\n    Lines.Strings = ('a' 'b')\n"));
+  TRichEdit* e = ReadOneComponent<TRichEdit>(f, classes, "CommentM", "TRichEdit",
+                                             "    BorderStyle = bsNone\n    ReadOnly = True\n"
+                                             "    ScrollBars = ssVertical\n    Lines.Strings = ('a' 'b')\n");
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->ScrollBars(), ssVertical);
   EXPECT_EQ(e->BorderStyle(), bsNone);
