@@ -5,15 +5,11 @@
 TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner) { SetBounds(0, 0, 50, 50); }
 
 void TBevel::SetShape(TBevelShape v) {
-  if (v == shape_) return;
-  shape_ = v;
-  Invalidate();
+  if (ChangeField(shape_, v)) Invalidate();
 }
 
 void TBevel::SetStyle(TBevelStyle v) {
-  if (v == style_) return;
-  style_ = v;
-  Invalidate();
+  if (ChangeField(style_, v)) Invalidate();
 }
 
 void TBevel::Paint() {

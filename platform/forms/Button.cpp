@@ -9,9 +9,7 @@ TButton::TButton(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 void TButton::SetDefault(bool v) {
-  if (v == default_) return;
-  default_ = v;
-  Invalidate();
+  if (ChangeField(default_, v)) Invalidate();
 }
 
 bool TButton::Down() const { return spaceDown_ || ((ControlState() & csLButtonDown) && pointerInside_); }
@@ -48,9 +46,7 @@ void TButton::Paint() {
 void TButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (button == mbLeft) {
     pointerInside_ = true;
-    TAliveGuard alive(this);
-    if (CanFocus() && !Focused()) SetFocus();
-    if (!alive) return;
+    if (!FocusOnPress()) return;
     Invalidate();
   }
   TCustomControl::MouseDown(button, shift, x, y);

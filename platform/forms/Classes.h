@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/text/Convert.h"
@@ -148,6 +149,14 @@ class TComponent : public TPersistent {
   virtual void Notification(TComponent* AComponent, TOperation Operation);
   // After the form reader has set every property of the component.
   virtual void Loaded() {}
+  // A property setter's first step: stores value in the property's field and tells whether
+  // that changed it, so that the setter repaints, realigns or notifies only then.
+  template <class T>
+  static bool ChangeField(T& field, const std::type_identity_t<T>& value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+  }
 
  private:
   void Insert(TComponent* c);

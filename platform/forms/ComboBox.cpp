@@ -1,5 +1,6 @@
 #include "platform/forms/ComboBox.h"
 
+#include "platform/forms/ControlSupport.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Frame3D.h"
 #include "platform/windows/WindowSystem.h"
@@ -8,11 +9,9 @@ namespace {
 constexpr int kButtonWidth = 17;
 }
 
-TComboBox::TComboBox(TComponent* AOwner) : TCustomControl(AOwner) {
-  SetControlStyle((ControlStyle() | csOpaque) & ~(csSetCaption | csDoubleClicks));
+TComboBox::TComboBox(TComponent* AOwner) : TFieldControl(AOwner) {
+  SetControlStyle(ControlStyle() & ~csDoubleClicks);
   SetBounds(0, 0, 145, 21);
-  SetColor(clWindow);
-  SetTabStop(true);
   items_.OnChange = [this](TObject*) {
     if (itemIndex_ >= items_.Count()) itemIndex_ = -1;
     Invalidate();
@@ -40,8 +39,6 @@ void TComboBox::SetItemHeight(int v) {
   if (v < 1) throw EConvertError("ItemHeight must be positive");
   itemHeight_ = v;
 }
-
-void TComboBox::Change() { Fire(OnChange, this); }
 
 void TComboBox::Choose(int index) {
   if (index < 0 || index >= items_.Count() || index == itemIndex_) return;
@@ -76,8 +73,7 @@ void TComboBox::DrawItem(int index, const TRect& r, TOwnerDrawState state) {
 void TComboBox::Paint() {
   TCanvas& c = *Canvas();
   TRect r = ClientRect();
-  Frame3D(c, r, clBtnShadow, clBtnHighlight, 1);
-  Frame3D(c, r, cl3DDkShadow, cl3DLight, 1);
+  SunkenEdge(c, r);
   TRect button = Rect(r.Right - kButtonWidth, r.Top, r.Right, r.Bottom);
   TRect text = Rect(r.Left, r.Top, button.Left, r.Bottom);
   // The box: the chosen item (or the typed text), highlighted while focused.
@@ -115,17 +111,16 @@ void TComboBox::Paint() {
 void TComboBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   TAliveGuard alive(this);
   if (button == mbLeft) {
-    if (CanFocus() && !Focused()) SetFocus();
-    if (!alive) return;
+    if (!FocusOnPress()) return;
     SetDroppedDown(!DroppedDown());
     if (!alive) return;
   }
-  TCustomControl::MouseDown(button, shift, x, y);
+  TFieldControl::MouseDown(button, shift, x, y);
 }
 
 void TComboBox::KeyDown(std::uint16_t& key, TShiftState shift) {
   TAliveGuard alive(this);
-  TCustomControl::KeyDown(key, shift);
+  TFieldControl::KeyDown(key, shift);
   if (!alive || key == 0) return;
   const bool altDown = key == VK_DOWN && shift.Contains(ssAlt);
   if (key == VK_F1 + 3 || altDown) {
@@ -156,7 +151,7 @@ void TComboBox::KeyDown(std::uint16_t& key, TShiftState shift) {
 
 void TComboBox::KeyPress(char& key) {
   TAliveGuard alive(this);
-  TCustomControl::KeyPress(key);
+  TFieldControl::KeyPress(key);
   if (!alive || key == 0 || style_ != csDropDown) return;
   std::string t = Text();
   if (key == '\b') {
@@ -173,8 +168,7 @@ void TComboBox::KeyPress(char& key) {
 
 void TComboBox::WndProc(TMessage& m) {
   if (m.Msg == WM_KILLFOCUS) SetDroppedDown(false);
-  if (m.Msg == WM_SETFOCUS || m.Msg == WM_KILLFOCUS) Invalidate();
-  TCustomControl::WndProc(m);
+  TFieldControl::WndProc(m);
 }
 
 void TComboBox::SetDroppedDown(bool v) {
@@ -183,10 +177,7 @@ void TComboBox::SetDroppedDown(bool v) {
   if (!v) {
     HWND h = popup_;
     popup_ = 0;
-    if (sys.IsWindow(h)) {
-      sys.SetWindowProc(h, nullptr);
-      sys.DestroyWindow(h);
-    }
+    forms_detail::DestroyOwnWindow(h);
     Invalidate();
     return;
   }
@@ -199,14 +190,7 @@ void TComboBox::SetDroppedDown(bool v) {
   TWindowParams p;
   p.Bounds = Bounds(at.X, at.Y, Width(), shown * itemHeight_ + 2);
   p.Visible = true;
-  std::weak_ptr<const int> token = AliveToken();
-  p.Proc = [this, token](HWND h, TMessage& msg) {
-    if (token.expired()) {
-      WindowSystem().DefWindowProc(h, msg);
-      return;
-    }
-    PopupProc(h, msg);
-  };
+  p.Proc = forms_detail::WhileAlive(*this, [this](HWND h, TMessage& msg) { PopupProc(h, msg); });
   popup_ = sys.CreateWindow(p);
   // Clicks anywhere go to the list first: one outside it closes it.
   sys.SetCapture(popup_);

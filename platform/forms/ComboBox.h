@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "platform/forms/CustomControl.h"
+#include "platform/forms/FieldControl.h"
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
@@ -23,7 +23,7 @@ class TComboBox;
 using TDrawItemEvent =
     std::function<void(TWinControl* Control, int Index, const TRect& Rect, TOwnerDrawState State)>;
 
-class TComboBox : public TCustomControl {
+class TComboBox : public TFieldControl {
  public:
   explicit TComboBox(TComponent* AOwner);
   ~TComboBox() override;
@@ -42,11 +42,10 @@ class TComboBox : public TCustomControl {
   bool DroppedDown() const { return popup_ != 0; }
   void SetDroppedDown(bool v);
   // The canvas OnDrawItem draws on (the box's, or the list window's).
-  TCanvas* Canvas() override { return drawCanvas_ ? drawCanvas_ : TCustomControl::Canvas(); }
+  TCanvas* Canvas() override { return drawCanvas_ ? drawCanvas_ : TFieldControl::Canvas(); }
   // The list window while it is open (0 when closed).
   HWND ListWindow() const { return popup_; }
 
-  TNotifyEvent OnChange;
   TNotifyEvent OnDropDown;
   TDrawItemEvent OnDrawItem;
 
@@ -58,7 +57,6 @@ class TComboBox : public TCustomControl {
   void KeyDown(std::uint16_t& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   bool WantsKey(unsigned key) const override;
-  virtual void Change();
   virtual void DrawItem(int index, const TRect& r, TOwnerDrawState state);
 
  private:

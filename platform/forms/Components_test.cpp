@@ -21,16 +21,7 @@ class Components : public FormsFixture {
   TRect InkBox(TRect r, TColor ink) {
     TBitmap shot;
     sys_->ComposeWindow(form_.Handle(), shot);
-    TRect box{r.Right, r.Bottom, r.Left, r.Top};
-    for (int y = r.Top; y < r.Bottom; ++y)
-      for (int x = r.Left; x < r.Right; ++x)
-        if (PixelToColor(shot.ScanLine(y)[x]) == ink) {
-          box.Left = std::min(box.Left, x);
-          box.Top = std::min(box.Top, y);
-          box.Right = std::max(box.Right, x + 1);
-          box.Bottom = std::max(box.Bottom, y + 1);
-        }
-    return box;
+    return InkBounds(shot, ink, r);
   }
   TForm form_{nullptr};
 };

@@ -109,9 +109,7 @@ TPoint TControl::ScreenToClient(TPoint p) const {
 }
 
 void TControl::SetAlign(TAlign a) {
-  if (a == align_) return;
-  align_ = a;
-  if (parent_) parent_->Realign();
+  if (ChangeField(align_, a) && parent_) parent_->Realign();
 }
 
 bool TControl::Showing() const {
@@ -121,8 +119,7 @@ bool TControl::Showing() const {
 }
 
 void TControl::SetVisible(bool v) {
-  if (v == visible_) return;
-  visible_ = v;
+  if (!ChangeField(visible_, v)) return;
   InvalidateControl(true);
   TAliveGuard alive(this);
   Perform(CM_VISIBLECHANGED, v ? 1 : 0);
@@ -130,17 +127,14 @@ void TControl::SetVisible(bool v) {
 }
 
 void TControl::SetEnabled(bool v) {
-  if (v == enabled_) return;
-  enabled_ = v;
+  if (!ChangeField(enabled_, v)) return;
   if (!v) CancelMode();
   Perform(CM_ENABLEDCHANGED);
 }
 
 void TControl::SetColor(TColor c) {
   parentColor_ = false;
-  if (c == color_) return;
-  color_ = c;
-  Perform(CM_COLORCHANGED);
+  if (ChangeField(color_, c)) Perform(CM_COLORCHANGED);
 }
 
 void TControl::SetParentColor(bool v) {
@@ -149,9 +143,7 @@ void TControl::SetParentColor(bool v) {
 }
 
 void TControl::AdoptParentColor() {
-  if (!parent_ || parent_->color_ == color_) return;
-  color_ = parent_->color_;
-  Perform(CM_COLORCHANGED);
+  if (parent_ && ChangeField(color_, parent_->color_)) Perform(CM_COLORCHANGED);
 }
 
 void TControl::SetParentFont(bool v) {
@@ -172,8 +164,7 @@ void TControl::FontChanged() {
 }
 
 void TControl::SetCaption(const std::string& s) {
-  if (s == caption_) return;
-  caption_ = s;
+  if (!ChangeField(caption_, s)) return;
   if (IsWindowed()) {
     auto* w = static_cast<TWinControl*>(this);
     if (w->HandleAllocated() && SystemRuns()) WindowSystem().SetCaption(w->handle_, s);
@@ -183,23 +174,16 @@ void TControl::SetCaption(const std::string& s) {
 
 void TControl::SetShowHint(bool v) {
   parentShowHint_ = false;
-  if (v == showHint_) return;
-  showHint_ = v;
-  Perform(CM_SHOWHINTCHANGED);
+  if (ChangeField(showHint_, v)) Perform(CM_SHOWHINTCHANGED);
 }
 
 void TControl::SetParentShowHint(bool v) {
   parentShowHint_ = v;
-  if (v && parent_ && parent_->showHint_ != showHint_) {
-    showHint_ = parent_->showHint_;
-    Perform(CM_SHOWHINTCHANGED);
-  }
+  if (v && parent_ && ChangeField(showHint_, parent_->showHint_)) Perform(CM_SHOWHINTCHANGED);
 }
 
 void TControl::SetCursor(TCursor c) {
-  if (c == cursor_) return;
-  cursor_ = c;
-  Perform(CM_CURSORCHANGED);
+  if (ChangeField(cursor_, c)) Perform(CM_CURSORCHANGED);
 }
 
 LRESULT TControl::Perform(std::uint32_t msg, WPARAM wp, LPARAM lp) {

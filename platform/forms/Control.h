@@ -218,7 +218,9 @@ class TControl : public TComponent {
 
  private:
   friend class TWinControl;
-  void MouseMessage(TMessage& m);
+  // Every mouse message goes here from WndProc; a windowed control first offers it to the
+  // graphic child under the mouse.
+  virtual void MouseMessage(TMessage& m);
   void FontChanged();
 
   TWinControl* parent_ = nullptr;

@@ -29,4 +29,25 @@ struct TDCSaver {
 
 inline bool IsMouseMessage(std::uint32_t msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST; }
 
+// The procedure of a window a component makes for itself: proc while the component lives,
+// the system's default once it is gone (its window can still be sent a message then).
+inline TWindowProc WhileAlive(const TComponent& owner, TWindowProc proc) {
+  return [token = owner.AliveToken(), proc = std::move(proc)](HWND h, TMessage& m) {
+    if (token.expired()) {
+      WindowSystem().DefWindowProc(h, m);
+      return;
+    }
+    proc(h, m);
+  };
+}
+
+// Destroys such a window, its procedure cut off first: the messages of its going no longer
+// reach the component.
+inline void DestroyOwnWindow(HWND h) {
+  TWindowSystem& sys = WindowSystem();
+  if (!sys.IsWindow(h)) return;
+  sys.SetWindowProc(h, nullptr);
+  sys.DestroyWindow(h);
+}
+
 }  // namespace forms_detail

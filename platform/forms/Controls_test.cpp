@@ -373,24 +373,24 @@ TEST(Controls, ParentColourAndFontReachTheChildrenThatFollowTheirParent) {
 TEST_F(ControlsOnWindows, ControlsFreedInTheirOwnPaintAreNotTouchedAfterwards) {
   // A page may release a control from its OnPaint: the paint must not restore a canvas that
   // went with the control (clean under the address sanitizer).
+  auto freeingPaint = [](auto* control, bool& painted) {
+    return TNotifyEvent([control, &painted](TObject*) {
+      painted = true;
+      delete control;
+    });
+  };
   auto* form = new TForm(nullptr);
   form->SetBounds(0, 0, 80, 60);
   auto* box = new TPaintBox(form);
   box->SetParent(form);
   box->SetBounds(5, 5, 20, 20);
   bool boxPainted = false, formPainted = false;
-  box->OnPaint = [&](TObject*) {
-    boxPainted = true;
-    delete box;
-  };
+  box->OnPaint = freeingPaint(box, boxPainted);
   form->Show();
   sys_->ProcessMessages();
   EXPECT_TRUE(boxPainted);
   EXPECT_EQ(form->ControlCount(), 0);
-  form->OnPaint = [&](TObject*) {
-    formPainted = true;
-    delete form;
-  };
+  form->OnPaint = freeingPaint(form, formPainted);
   form->Invalidate();
   sys_->ProcessMessages();
   EXPECT_TRUE(formPainted);

@@ -2,12 +2,7 @@
 
 #include "platform/forms/Frame3D.h"
 
-TEdit::TEdit(TComponent* AOwner) : TCustomControl(AOwner) {
-  SetControlStyle((ControlStyle() | csOpaque) & ~csSetCaption);
-  SetBounds(0, 0, 121, 21);
-  SetColor(clWindow);
-  SetTabStop(true);
-}
+TEdit::TEdit(TComponent* AOwner) : TFieldControl(AOwner) { SetBounds(0, 0, 121, 21); }
 
 int TEdit::NextChar(int at) const {
   const std::string& t = Text();
@@ -40,8 +35,6 @@ void TEdit::SetSelStart(int v) {
   Invalidate();
 }
 
-void TEdit::Change() { Fire(OnChange, this); }
-
 void TEdit::WndProc(TMessage& m) {
   if (m.Msg == CM_TEXTCHANGED) {
     caret_ = std::min(caret_, static_cast<int>(Text().size()));
@@ -49,8 +42,7 @@ void TEdit::WndProc(TMessage& m) {
     Change();
     return;
   }
-  if (m.Msg == WM_SETFOCUS || m.Msg == WM_KILLFOCUS) Invalidate();
-  TCustomControl::WndProc(m);
+  TFieldControl::WndProc(m);
 }
 
 bool TEdit::WantsKey(unsigned key) const {
@@ -58,10 +50,8 @@ bool TEdit::WantsKey(unsigned key) const {
 }
 
 void TEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  TAliveGuard alive(this);
-  if (button == mbLeft && CanFocus() && !Focused()) SetFocus();
-  if (!alive) return;
   if (button == mbLeft) {
+    if (!FocusOnPress()) return;
     // The caret goes to the character boundary nearest the click.
     TCanvas measure(nullptr);
     measure.Font->Assign(*Font());
@@ -76,12 +66,12 @@ void TEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     caret_ = at;
     Invalidate();
   }
-  TCustomControl::MouseDown(button, shift, x, y);
+  TFieldControl::MouseDown(button, shift, x, y);
 }
 
 void TEdit::KeyDown(std::uint16_t& key, TShiftState shift) {
   TAliveGuard alive(this);
-  TCustomControl::KeyDown(key, shift);
+  TFieldControl::KeyDown(key, shift);
   if (!alive) return;
   const int n = static_cast<int>(Text().size());
   switch (key) {
@@ -103,7 +93,7 @@ void TEdit::KeyDown(std::uint16_t& key, TShiftState shift) {
 
 void TEdit::KeyPress(char& key) {
   TAliveGuard alive(this);
-  TCustomControl::KeyPress(key);
+  TFieldControl::KeyPress(key);
   if (!alive || key == 0 || readOnly_) return;
   std::string t = Text();
   if (key == '\b') {
@@ -124,8 +114,7 @@ void TEdit::KeyPress(char& key) {
 void TEdit::Paint() {
   TCanvas& c = *Canvas();
   TRect r = ClientRect();
-  Frame3D(c, r, clBtnShadow, clBtnHighlight, 1);
-  Frame3D(c, r, cl3DDkShadow, cl3DLight, 1);
+  SunkenEdge(c, r);
   FillSolid(c, r, Enabled() ? Color() : clBtnFace);
   c.Font->Assign(*Font());
   const int th = c.TextHeight("W");

@@ -4,9 +4,9 @@
 // Right, Home and End move the caret. OnChange after every change of the text, by the user
 // or by code.
 
-#include "platform/forms/CustomControl.h"
+#include "platform/forms/FieldControl.h"
 
-class TEdit : public TCustomControl {
+class TEdit : public TFieldControl {
  public:
   explicit TEdit(TComponent* AOwner);
 
@@ -19,7 +19,6 @@ class TEdit : public TCustomControl {
   int SelStart() const { return caret_; }
   void SetSelStart(int v);
 
-  TNotifyEvent OnChange;
   void WndProc(TMessage& m) override;
 
  protected:
@@ -28,7 +27,6 @@ class TEdit : public TCustomControl {
   void KeyDown(std::uint16_t& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   bool WantsKey(unsigned key) const override;
-  virtual void Change();
   // Whether a typed byte may go in (TSpinEdit takes digits only).
   virtual bool IsValidChar(char ch) const { (void)ch; return true; }
 

@@ -41,15 +41,12 @@ void TCustomForm::DoDestroy() {
 }
 
 void TCustomForm::SetAutoSize(bool v) {
-  if (v == autoSize_) return;
-  autoSize_ = v;
-  if (v) Realign();
+  if (ChangeField(autoSize_, v) && v) Realign();
 }
 
 void TCustomForm::SetAxBorderStyle(TxActiveFormBorderStyle v) {
   if (v < afbNone || v > afbRaised) throw EConvertError("invalid AxBorderStyle " + std::to_string(v));
-  if (v == axBorderStyle_) return;
-  axBorderStyle_ = v;
+  if (!ChangeField(axBorderStyle_, v)) return;
   Realign();
   Invalidate();
 }
@@ -138,8 +135,7 @@ void TCustomForm::FocusInside() {
 }
 
 void TCustomForm::SetActive(bool on) {
-  if (on == active_) return;
-  active_ = on;
+  if (!ChangeField(active_, on)) return;
   Fire(on ? OnActivate : OnDeactivate, this);
 }
 

@@ -464,19 +464,13 @@ TEST_F(FormTextErrors, UnknownNamesAndBadValuesAreClearErrorsWithTheLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    TForm form(nullptr);
     TPanel* wanted = nullptr;
     TFormBindings b;
     b.Handler("KeyHandler", TKeyPressEvent([](TObject*, char&) {}));
     if (std::string(c.message).find("Wanted") != std::string::npos) b.Field("Wanted", wanted);
-    TFormReader reader(form, b, StandardClasses(), "TEST", nullptr);
-    try {
-      reader.Read(c.text);
-      ADD_FAILURE() << "no error";
-    } catch (const EFormReadError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-      EXPECT_EQ(std::string(e.what()).rfind("form TEST", 0), 0u) << e.what();
-    }
+    const std::string error = FormReadError(StandardClasses(), c.text, b);
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("form TEST", 0), 0u) << error;
   }
   // Nesting is bounded, for lists and objects alike.
   for (const std::string& deep : {"object F: TF\n  Tag = " + std::string(100, '(') + "\nend\n",
@@ -485,15 +479,8 @@ TEST_F(FormTextErrors, UnknownNamesAndBadValuesAreClearErrorsWithTheLine) {
                                     for (int i = 0; i < 100; ++i) t += "object P" + std::to_string(i) + ": TPanel\n";
                                     return t;
                                   }()}) {
-    TForm form(nullptr);
-    TFormBindings none;
-    TFormReader reader(form, none, StandardClasses(), "TEST", nullptr);
-    try {
-      reader.Read(deep);
-      ADD_FAILURE() << "no error";
-    } catch (const EFormReadError& e) {
-      EXPECT_NE(std::string(e.what()).find("nested too deeply"), std::string::npos) << e.what();
-    }
+    const std::string error = FormReadError(StandardClasses(), deep);
+    EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
   }
 }
 

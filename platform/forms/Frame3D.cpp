@@ -22,6 +22,11 @@ void Frame3D(TCanvas& canvas, TRect& r, TColor topColor, TColor bottomColor, int
   canvas.Brush->Assign(saved);
 }
 
+void SunkenEdge(TCanvas& canvas, TRect& r) {
+  Frame3D(canvas, r, clBtnShadow, clBtnHighlight, 1);
+  Frame3D(canvas, r, cl3DDkShadow, cl3DLight, 1);
+}
+
 void PenRing(TCanvas& canvas, const TRect& r, TColor topLeft, TColor bottomRight) {
   canvas.Pen->Color = topLeft;
   canvas.MoveTo(r.Left, r.Bottom - 1);

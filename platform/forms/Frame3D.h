@@ -8,6 +8,8 @@
 #include "platform/graphics/Canvas.h"
 
 void Frame3D(TCanvas& canvas, TRect& r, TColor topColor, TColor bottomColor, int width);
+// The sunken double edge of an edit box: r shrinks by 2 on every side.
+void SunkenEdge(TCanvas& canvas, TRect& r);
 // One ring along r's edges drawn with the pen as it is (width, style, mode): the left and
 // top edges in topLeft, the right and bottom ones in bottomRight. Leaves the pen in
 // bottomRight.

@@ -41,25 +41,17 @@ void TImage::Paint() {
 }
 
 void TImage::SetAutoSize(bool v) {
-  if (v == autoSize_) return;
-  autoSize_ = v;
-  PictureChanged();
+  if (ChangeField(autoSize_, v)) PictureChanged();
 }
 
 void TImage::SetCenter(bool v) {
-  if (v == center_) return;
-  center_ = v;
-  Invalidate();
+  if (ChangeField(center_, v)) Invalidate();
 }
 
 void TImage::SetStretch(bool v) {
-  if (v == stretch_) return;
-  stretch_ = v;
-  Invalidate();
+  if (ChangeField(stretch_, v)) Invalidate();
 }
 
 void TImage::SetTransparent(bool v) {
-  if (v == transparent_) return;
-  transparent_ = v;
-  Invalidate();
+  if (ChangeField(transparent_, v)) Invalidate();
 }

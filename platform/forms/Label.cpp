@@ -59,41 +59,32 @@ void TLabel::Loaded() {
 }
 
 void TLabel::SetAlignment(TAlignment v) {
-  if (v == alignment_) return;
-  alignment_ = v;
-  Invalidate();
+  if (ChangeField(alignment_, v)) Invalidate();
 }
 
 void TLabel::SetLayout(TTextLayout v) {
-  if (v == layout_) return;
-  layout_ = v;
-  Invalidate();
+  if (ChangeField(layout_, v)) Invalidate();
 }
 
 void TLabel::SetAutoSize(bool v) {
-  if (v == autoSize_) return;
-  autoSize_ = v;
-  AdjustBounds();
+  if (ChangeField(autoSize_, v)) AdjustBounds();
 }
 
 void TLabel::SetTransparent(bool v) {
-  if (v == transparent_) return;
-  transparent_ = v;
+  if (!ChangeField(transparent_, v)) return;
   // A transparent label lets the parent paint its background under it first.
   SetControlStyle(v ? ControlStyle() & ~csOpaque : ControlStyle() | csOpaque);
   Invalidate();
 }
 
 void TLabel::SetWordWrap(bool v) {
-  if (v == wordWrap_) return;
-  wordWrap_ = v;
+  if (!ChangeField(wordWrap_, v)) return;
   AdjustBounds();
   Invalidate();
 }
 
 void TLabel::SetShowAccelChar(bool v) {
-  if (v == showAccelChar_) return;
-  showAccelChar_ = v;
+  if (!ChangeField(showAccelChar_, v)) return;
   AdjustBounds();
   Invalidate();
 }

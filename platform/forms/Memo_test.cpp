@@ -28,13 +28,6 @@ class MemoTest : public TFilledFormFixture<TPlusMemoU> {
   }
 };
 
-int CountInk(const TBitmap& b, TColor c, const TRect& r) {
-  int n = 0;
-  for (int y = r.Top; y < r.Bottom; ++y)
-    for (int x = r.Left; x < r.Right; ++x) n += PixelToColor(b.ScanLine(y)[x]) == c;
-  return n;
-}
-
 TEST_F(MemoTest, AddSplitsAtLineEndsAndClearEmpties) {
   Make(186, 82);
   const std::string verdict = Utf8ToCp949("정답입니다.");
@@ -94,17 +87,15 @@ TEST_F(MemoTest, VerticalScrollBarOnlyWhenAskedAndNeeded) {
 }
 
 TEST_F(MemoTest, FormTextSetsTheMemo) {
-  TClassRegistry classes(&StandardClasses());
-  RegisterPlusMemo(classes);
+  const TClassRegistry classes = StandardClassesWith(RegisterPlusMemo);
   TForm f(nullptr);
-  TPlusMemoU* m = ReadWithField<TPlusMemoU>(
-      f, classes, "QTitleM",
-      "object F: TF\n  object QTitleM: TPlusMemoU\n    BorderStyle = bsNone\n    ScrollBars = ssVertical\n"
-      "    DisplayOnly = True\n    ReadOnly = True\n    Lines.Strings = ('x')\n  end\nend\n");
+  TPlusMemoU* m = ReadOneComponent<TPlusMemoU>(f, classes, "QTitleM", "TPlusMemoU",
+                                                "    BorderStyle = bsNone\n    ScrollBars = ssVertical\n"
+                                                "    DisplayOnly = True\n    ReadOnly = True\n    Lines.Strings = ('x')\n");
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->ScrollBars(), ssVertical);
   EXPECT_EQ(m->Text(), "x\r\n");
-  EXPECT_THROW(ReadUnbound(classes, "object F: TF\n  object M: TPlusMemoU\n    DisplayOnly = False\n  end\nend\n"),
+  EXPECT_THROW(ReadIntoOwnForm(classes, OneComponentForm("M", "TPlusMemoU", "    DisplayOnly = False\n")),
                EFormReadError);
 }
 

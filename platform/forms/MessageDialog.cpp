@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/DialogSupport.h"
+
 namespace {
+
+using forms_detail::kDialogButtonHeight;
+using forms_detail::kDialogButtonWidth;
+using forms_detail::kDialogCaptionHeight;
 
 constexpr std::uint32_t kAnswerMessage = WM_USER + 0x7A0;  // WParam: the answer
 constexpr std::uintptr_t kAnswerTimer = 1;
-constexpr int kCaptionHeight = 20;
 constexpr int kMargin = 12;
 constexpr int kIconSize = 32;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
 constexpr int kMaxTextWidth = 420;
 constexpr int kMinWidth = 140;
@@ -57,13 +60,6 @@ TMessageBoxMeasures MeasureMessageBox(const TMessageBoxParams& params) {
   return out;
 }
 
-// The window the box is centred on.
-TRect Surroundings(TWindowSystem& sys, HWND owner) {
-  HWND ownerTop = sys.IsWindow(owner) ? sys.GetTopLevel(owner) : 0;
-  if (!ownerTop && sys.IsWindow(sys.GetActiveWindow())) ownerTop = sys.GetActiveWindow();
-  return ownerTop ? sys.GetBounds(ownerTop) : Bounds(0, 0, 800, 600);
-}
-
 // ---- painting ----
 
 void DrawIcon(TCanvas& c, const TRect& r, unsigned icon) {
@@ -93,15 +89,7 @@ void DrawIcon(TCanvas& c, const TRect& r, unsigned icon) {
 
 void PaintBox(TWindowSystem& sys, HWND w, const BoxState& s) {
   TCanvas& c = sys.Canvas(w);
-  TRect all = sys.GetClientRect(w);
-  c.Brush->Style = bsSolid;
-  c.Brush->Color = clBtnFace;
-  c.FillRect(all);
-  c.Brush->Color = clWindowFrame;
-  c.FrameRect(all);
-  TRect bar{1, 1, all.Right - 1, kCaptionHeight};
-  c.Brush->Color = clActiveCaption;
-  c.FillRect(bar);
+  const TRect bar = forms_detail::PaintDialogFrame(c, sys.GetClientRect(w));
   c.Brush->Style = bsClear;
   SetupFont(c, true);
   c.Font->SetColor(clCaptionText);
@@ -321,24 +309,23 @@ TMessageBoxLayout LayOutMessageBox(const TMessageBoxMeasures& measures, bool ico
                                    std::size_t buttons, const TRect& around) {
   const int iconSpace = icon ? kIconSize + kMargin : 0;
   const int n = static_cast<int>(buttons);
-  const int rowWidth = n * kButtonWidth + (n - 1) * kButtonGap;
+  const int rowWidth = n * kDialogButtonWidth + (n - 1) * kButtonGap;
   const int width = std::max({kMinWidth, measures.CaptionWidth + kCaptionSpace,
                               iconSpace + measures.TextWidth + 2 * kMargin, rowWidth + 2 * kMargin});
   const int bodyHeight = std::max(measures.TextHeight, icon ? kIconSize : 0);
-  const int height = kCaptionHeight + kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
-  int textTop = kCaptionHeight + kMargin;
+  const int height = kDialogCaptionHeight + kMargin + bodyHeight + kMargin + kDialogButtonHeight + kMargin;
+  int textTop = kDialogCaptionHeight + kMargin;
   if (icon && measures.TextHeight < kIconSize) textTop += (kIconSize - measures.TextHeight) / 2;
 
   TMessageBoxLayout out;
-  out.Bounds = Bounds(around.Left + (around.Width() - width) / 2,
-                      around.Top + (around.Height() - height) / 2, width, height);
-  out.Icon = Bounds(kMargin, kCaptionHeight + kMargin, kIconSize, kIconSize);
+  out.Bounds = forms_detail::CentredOn(around, width, height);
+  out.Icon = Bounds(kMargin, kDialogCaptionHeight + kMargin, kIconSize, kIconSize);
   out.Text = Bounds(kMargin + iconSpace, textTop, measures.TextWidth, measures.TextHeight);
   const int rowLeft = (width - rowWidth) / 2;
-  const int rowTop = height - kMargin - kButtonHeight;
+  const int rowTop = height - kMargin - kDialogButtonHeight;
   for (int i = 0; i < n; ++i)
-    out.Buttons.push_back(
-        Bounds(rowLeft + i * (kButtonWidth + kButtonGap), rowTop, kButtonWidth, kButtonHeight));
+    out.Buttons.push_back(Bounds(rowLeft + i * (kDialogButtonWidth + kButtonGap), rowTop, kDialogButtonWidth,
+                                 kDialogButtonHeight));
   return out;
 }
 
@@ -350,24 +337,15 @@ int ShowMessageBox(const TMessageBoxParams& params) {
   auto state = std::make_shared<BoxState>();
   state->Params = params;
   state->Layout = LayOutMessageBox(MeasureMessageBox(params), params.Icon != 0,
-                                   params.Buttons.size(), Surroundings(sys, params.Owner));
+                                   params.Buttons.size(), forms_detail::DialogSurroundings(sys, params.Owner));
 
   const HWND focusBefore = sys.GetFocus();
   const HWND box = CreateBoxWindow(sys, state);
-  // However the box ends, its buttons go, then its window, and the focus returns where it was.
-  struct Closer {
-    TWindowSystem& sys;
-    HWND box;
-    HWND focusBefore;
-    std::unique_ptr<TButtonRow> row{};
-    ~Closer() {
-      row.reset();
-      sys.DestroyWindow(box);
-      if (focusBefore && sys.IsWindow(focusBefore)) sys.SetFocus(focusBefore);
-    }
-  } closer{sys, box, focusBefore};
-  closer.row = std::make_unique<TButtonRow>(sys, box, *state);
-  state->Buttons = closer.row->Windows();
+  // However the box ends, its buttons go (declared last, they go first), then its window, and
+  // the focus returns where it was.
+  forms_detail::TDialogCloser closer(sys, box, focusBefore);
+  TButtonRow row(sys, box, *state);
+  state->Buttons = row.Windows();
   sys.ShowWindow(box, true);
   sys.SetFocus(state->Buttons[params.DefaultButton]);
 

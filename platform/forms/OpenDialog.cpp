@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/forms/DialogSupport.h"
 #include "platform/forms/FormReader.h"
+#include "platform/forms/Frame3D.h"
 #include "platform/text/CodePage.h"
 #include "platform/windows/WindowSystem.h"
 
@@ -112,14 +114,15 @@ std::string TOpenDialog::StartFolder() const {
 
 namespace {
 
+using forms_detail::kDialogButtonHeight;
+using forms_detail::kDialogButtonWidth;
+using forms_detail::kDialogCaptionHeight;
+
 constexpr int kWidth = 440;
 constexpr int kHeight = 330;
-constexpr int kCaptionHeight = 20;
 constexpr int kMargin = 10;
 constexpr int kListTop = 46;
 constexpr int kListHeight = 208;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
 
 struct DialogState {
   TFileChooserList List;
@@ -193,22 +196,16 @@ bool DialogKey(TWindowSystem& sys, DialogState& s, HWND w, WPARAM key) {
 void PaintBox(TWindowSystem& sys, const DialogState& s) {
   TCanvas& c = sys.Canvas(s.Box);
   const TRect all = sys.GetClientRect(s.Box);
-  c.Brush->Style = bsSolid;
-  c.Brush->Color = clBtnFace;
-  c.FillRect(all);
-  c.Brush->Color = clWindowFrame;
-  c.FrameRect(all);
-  c.Brush->Color = clActiveCaption;
-  c.FillRect({1, 1, all.Right - 1, kCaptionHeight});
+  forms_detail::PaintDialogFrame(c, all);
   c.Brush->Style = bsClear;
   SetupFont(c);
   c.Font->SetStyle(fsBold);
   c.Font->SetColor(clCaptionText);
-  TRect cap{5, 1, all.Right - 5, kCaptionHeight};
+  TRect cap{5, 1, all.Right - 5, kDialogCaptionHeight};
   c.DrawText(s.Title, cap, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SetupFont(c);
   c.Font->SetColor(clWindowText);
-  TRect folder{kMargin, kCaptionHeight + 6, all.Right - kMargin, kListTop - 2};
+  TRect folder{kMargin, kDialogCaptionHeight + 6, all.Right - kMargin, kListTop - 2};
   c.DrawText(Utf8ToCp949(s.List.Folder()), folder, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
   TRect filter{kMargin, kListTop + kListHeight + 8, all.Right - kMargin, kListTop + kListHeight + 26};
   c.DrawText(s.FilterText, filter, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
@@ -249,13 +246,7 @@ void PaintButton(TWindowSystem& sys, const DialogState& s, HWND w, const std::st
   c.Brush->Style = bsSolid;
   c.Brush->Color = clBtnFace;
   c.FillRect(r);
-  c.Pen->Color = down ? clBtnShadow : clBtnHighlight;
-  c.MoveTo(r.Left, r.Bottom - 1);
-  c.LineTo(r.Left, r.Top);
-  c.LineTo(r.Right - 1, r.Top);
-  c.Pen->Color = down ? clBtnHighlight : cl3DDkShadow;
-  c.LineTo(r.Right - 1, r.Bottom - 1);
-  c.LineTo(r.Left - 1, r.Bottom - 1);
+  PenRing(c, r, down ? clBtnShadow : clBtnHighlight, down ? clBtnHighlight : cl3DDkShadow);
   c.Brush->Style = bsClear;
   SetupFont(c);
   c.Font->SetColor(clBtnText);
@@ -271,16 +262,19 @@ void PaintButton(TWindowSystem& sys, const DialogState& s, HWND w, const std::st
 
 // ---- the window procedures ----
 
+// What every window of the dialog does with a message its own procedure leaves: the
+// dialog's keys, then the system's default.
+void DialogDefault(TWindowSystem& sys, DialogState& s, HWND w, TMessage& m) {
+  if (m.Msg == WM_KEYDOWN && DialogKey(sys, s, w, m.WParam)) return;
+  sys.DefWindowProc(w, m);
+}
+
 void DialogWindowProc(TWindowSystem& sys, DialogState& s, HWND w, TMessage& m) {
   switch (m.Msg) {
     case WM_PAINT: PaintBox(sys, s); return;
     case WM_CLOSE: Cancel(s); return;
-    case WM_KEYDOWN:
-      if (DialogKey(sys, s, w, m.WParam)) return;
-      break;
-    default: break;
+    default: DialogDefault(sys, s, w, m); return;
   }
-  sys.DefWindowProc(w, m);
 }
 
 void ListWindowProc(TWindowSystem& sys, DialogState& s, HWND w, TMessage& m) {
@@ -300,12 +294,8 @@ void ListWindowProc(TWindowSystem& sys, DialogState& s, HWND w, TMessage& m) {
       }
       return;
     }
-    case WM_KEYDOWN:
-      if (DialogKey(sys, s, w, m.WParam)) return;
-      break;
-    default: break;
+    default: DialogDefault(sys, s, w, m); return;
   }
-  sys.DefWindowProc(w, m);
 }
 
 // The button comes up: no press is held any more.
@@ -350,12 +340,8 @@ void ButtonWindowProc(TWindowSystem& sys, DialogState& s, HWND w, TMessage& m,
     case WM_CAPTURECHANGED:
       if (s.PressedButton == w) DropPress(sys, s, w);
       return;
-    case WM_KEYDOWN:
-      if (DialogKey(sys, s, w, m.WParam)) return;
-      break;
-    default: break;
+    default: DialogDefault(sys, s, w, m); return;
   }
-  sys.DefWindowProc(w, m);
 }
 
 // ---- the steps of Execute ----
@@ -394,31 +380,29 @@ std::optional<std::string> ScriptedChoice(TFileDialogResponder& responder, const
   return p.lexically_normal().string();
 }
 
-// The list and the Open and Cancel buttons in the dialog's window.
+// The list and the Open and Cancel buttons in the dialog's window: shown, tab stops.
 void CreateChooserWindows(TWindowSystem& sys, const std::shared_ptr<DialogState>& state) {
   DialogState& s = *state;
-  TWindowParams lp;
-  lp.Parent = s.Box;
-  lp.Bounds = Bounds(kMargin, kListTop, kWidth - 2 * kMargin, kListHeight);
-  lp.Visible = true;
-  lp.TabStop = true;
-  lp.Proc = [state, &sys](HWND w, TMessage& m) { ListWindowProc(sys, *state, w, m); };
-  s.ListWnd = sys.CreateWindow(lp);
-
-  auto makeButton = [&](int left, const std::string& caption, bool open) {
-    TWindowParams bp;
-    bp.Parent = s.Box;
-    bp.Bounds = Bounds(left, kHeight - kMargin - kButtonHeight, kButtonWidth, kButtonHeight);
-    bp.Visible = true;
-    bp.TabStop = true;
-    bp.Caption = caption;
-    bp.Proc = [state, &sys, caption, open](HWND w, TMessage& m) {
-      ButtonWindowProc(sys, *state, w, m, caption, open);
-    };
-    return sys.CreateWindow(bp);
+  auto makePart = [&](const TRect& bounds, const std::string& caption, TWindowProc proc) {
+    TWindowParams p;
+    p.Parent = s.Box;
+    p.Bounds = bounds;
+    p.Visible = true;
+    p.TabStop = true;
+    p.Caption = caption;
+    p.Proc = std::move(proc);
+    return sys.CreateWindow(p);
   };
-  const int cancelLeft = kWidth - kMargin - kButtonWidth;
-  s.OpenWnd = makeButton(cancelLeft - 6 - kButtonWidth, "Open", true);
+  s.ListWnd = makePart(Bounds(kMargin, kListTop, kWidth - 2 * kMargin, kListHeight), "",
+                       [state, &sys](HWND w, TMessage& m) { ListWindowProc(sys, *state, w, m); });
+  auto makeButton = [&](int left, const std::string& caption, bool open) {
+    return makePart(Bounds(left, kHeight - kMargin - kDialogButtonHeight, kDialogButtonWidth, kDialogButtonHeight),
+                    caption, [state, &sys, caption, open](HWND w, TMessage& m) {
+                      ButtonWindowProc(sys, *state, w, m, caption, open);
+                    });
+  };
+  const int cancelLeft = kWidth - kMargin - kDialogButtonWidth;
+  s.OpenWnd = makeButton(cancelLeft - 6 - kDialogButtonWidth, "Open", true);
   s.CancelWnd = makeButton(cancelLeft, "Cancel", false);
 }
 
@@ -429,25 +413,13 @@ std::optional<std::string> UserChoice(const std::shared_ptr<DialogState>& state)
     throw std::logic_error("file dialog: no window system to show it and no responder");
   TWindowSystem& sys = TWindowSystem::Current();
   DialogState& s = *state;
-  const HWND active = sys.GetActiveWindow();
-  const TRect around = sys.IsWindow(active) ? sys.GetBounds(active) : Bounds(0, 0, 800, 600);
   TWindowParams wp;
-  wp.Bounds = Bounds(around.Left + (around.Width() - kWidth) / 2,
-                     around.Top + (around.Height() - kHeight) / 2, kWidth, kHeight);
+  wp.Bounds = forms_detail::CentredOn(forms_detail::DialogSurroundings(sys, 0), kWidth, kHeight);
   wp.Caption = s.Title;
   wp.Proc = [state, &sys](HWND w, TMessage& m) { DialogWindowProc(sys, *state, w, m); };
   s.Box = sys.CreateWindow(wp);
   {
-    const HWND focusBefore = sys.GetFocus();
-    struct Closer {
-      TWindowSystem& sys;
-      HWND box;
-      HWND focusBefore;
-      ~Closer() {
-        sys.DestroyWindow(box);
-        if (focusBefore && sys.IsWindow(focusBefore)) sys.SetFocus(focusBefore);
-      }
-    } closer{sys, s.Box, focusBefore};
+    forms_detail::TDialogCloser closer(sys, s.Box, sys.GetFocus());
     CreateChooserWindows(sys, state);
     sys.ShowWindow(s.Box, true);
     sys.SetFocus(s.ListWnd);

@@ -139,11 +139,10 @@ TEST_F(OpenDialogTest, MouseSelectsDoubleClickOpensAndCancelCancels) {
   EXPECT_EQ(dialog.FileName, In("C.Ngf"));
   // The picture taken after the single click shows row 3 highlighted.
   ASSERT_FALSE(picture.Empty());
-  auto px = [&](int x, int y) { return PixelToColor(picture.ScanLine(y)[x]); };
   const int rowY = 46 + 1 + 3 * TOpenDialog::RowHeight + 2;
-  EXPECT_EQ(px(400, rowY), ColorToRGB(clHighlight));
-  EXPECT_EQ(px(400, rowY + TOpenDialog::RowHeight), ColorToRGB(clWindow));
-  EXPECT_EQ(px(400, 5), ColorToRGB(clActiveCaption));
+  EXPECT_EQ(PixelAt(picture, 400, rowY), ColorToRGB(clHighlight));
+  EXPECT_EQ(PixelAt(picture, 400, rowY + TOpenDialog::RowHeight), ColorToRGB(clWindow));
+  EXPECT_EQ(PixelAt(picture, 400, 5), ColorToRGB(clActiveCaption));
 
   RunAt(sys_->Now() + 50, [&] {
     HWND box = sys_->GetActiveWindow();
@@ -209,13 +208,11 @@ TEST(OpenDialog, ListKeepsTheSelectionInView) {
 }
 
 TEST_F(OpenDialogTest, FormTextSetsTheDialog) {
-  TClassRegistry classes(&StandardClasses());
-  RegisterOpenDialog(classes);
+  const TClassRegistry classes = StandardClassesWith(RegisterOpenDialog);
   TForm f(nullptr);
-  TOpenDialog* d = ReadWithField<TOpenDialog>(
-      f, classes, "openD",
-      "object F: TF\n  object openD: TOpenDialog\n    Filter = 'Gibo files (*.ngf)|*.NGF'\n"
-      "    FilterIndex = 1\n    Title = 'T'\n    InitialDir = '" + dir.string() + "'\n  end\nend\n");
+  TOpenDialog* d = ReadOneComponent<TOpenDialog>(f, classes, "openD", "TOpenDialog",
+                                                 "    Filter = 'Gibo files (*.ngf)|*.NGF'\n    FilterIndex = 1\n"
+                                                 "    Title = 'T'\n    InitialDir = '" + dir.string() + "'\n");
   ASSERT_NE(d, nullptr);
   TOpenDialog::SetResponder(&script);
   script.Choose("a.ngf");

@@ -20,41 +20,29 @@ void TPanel::Changed() {
 }
 
 void TPanel::SetBevelInner(TPanelBevel v) {
-  if (v == bevelInner_) return;
-  bevelInner_ = v;
-  Changed();
+  if (ChangeField(bevelInner_, v)) Changed();
 }
 
 void TPanel::SetBevelOuter(TPanelBevel v) {
-  if (v == bevelOuter_) return;
-  bevelOuter_ = v;
-  Changed();
+  if (ChangeField(bevelOuter_, v)) Changed();
 }
 
 void TPanel::SetBevelWidth(int v) {
   if (v < 1) throw EConvertError("BevelWidth must be at least 1");
-  if (v == bevelWidth_) return;
-  bevelWidth_ = v;
-  Changed();
+  if (ChangeField(bevelWidth_, v)) Changed();
 }
 
 void TPanel::SetBorderWidth(int v) {
   if (v < 0) throw EConvertError("BorderWidth must not be negative");
-  if (v == borderWidth_) return;
-  borderWidth_ = v;
-  Changed();
+  if (ChangeField(borderWidth_, v)) Changed();
 }
 
 void TPanel::SetBorderStyle(TBorderStyle v) {
-  if (v == borderStyle_) return;
-  borderStyle_ = v;
-  Changed();
+  if (ChangeField(borderStyle_, v)) Changed();
 }
 
 void TPanel::SetAlignment(TAlignment v) {
-  if (v == alignment_) return;
-  alignment_ = v;
-  Invalidate();
+  if (ChangeField(alignment_, v)) Invalidate();
 }
 
 void TPanel::AdjustClientRect(TRect& r) const {

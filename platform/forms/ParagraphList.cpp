@@ -92,11 +92,7 @@ void TRichView::WndProc(TMessage& m) {
 }
 
 void TRichView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  if (button == mbLeft && CanFocus() && !Focused()) {
-    TAliveGuard alive(this);
-    SetFocus();
-    if (!alive) return;
-  }
+  if (button == mbLeft && !FocusOnPress()) return;
   TScrollingText::MouseDown(button, shift, x, y);
 }
 

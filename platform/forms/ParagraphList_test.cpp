@@ -81,13 +81,8 @@ class ListForm : public FormsFixture {
   }
 
   int CountInk(TColor c, const TRect& r) {
-    sys_->ProcessMessages();
     TBitmap shot;
-    sys_->ComposeWindow(form.Handle(), shot);
-    int n = 0;
-    for (int y = r.Top; y < r.Bottom; ++y)
-      for (int x = r.Left; x < r.Right; ++x) n += PixelToColor(shot.ScanLine(y)[x]) == c;
-    return n;
+    return ::CountInk(Compose(form, shot), c, r);
   }
 };
 
@@ -286,8 +281,7 @@ TEST_F(ListForm, ClearEmptiesTheList) {
 
 class ListFromText : public FormsFixture {
  protected:
-  TClassRegistry classes{&StandardClasses()};
-  ListFromText() { RegisterRichView(classes); }
+  const TClassRegistry classes = StandardClassesWith(RegisterRichView);
 };
 
 TEST_F(ListFromText, StyleSheetAndJumpHandlerComeFromTheFormText) {
@@ -359,15 +353,8 @@ TEST_F(ListFromText, BadStyleSheetsAreClearErrors) {
       {"  object V: TRichView\n    OnJump = Nobody\n  end\n", "unknown handler 'Nobody'"},
   };
   for (const auto& c : cases) {
-    TForm form(nullptr);
-    TFormBindings b;
-    TFormReader reader(form, b, classes, "TEST", nullptr);
-    try {
-      reader.Read(std::string("object F: TF\n") + c.Body + "end\n");
-      ADD_FAILURE() << c.Body;
-    } catch (const EFormReadError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
-    }
+    const std::string error = FormReadError(classes, std::string("object F: TF\n") + c.Body + "end\n");
+    EXPECT_NE(error.find(c.Message), std::string::npos) << error;
   }
 }
 

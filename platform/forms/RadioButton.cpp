@@ -10,8 +10,7 @@ TRadioButton::TRadioButton(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 void TRadioButton::SetChecked(bool v) {
-  if (v == checked_) return;
-  checked_ = v;
+  if (!ChangeField(checked_, v)) return;
   Invalidate();
   if (!v) return;
   if (Parent())
@@ -44,9 +43,7 @@ void TRadioButton::Click() {
 }
 
 void TRadioButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  TAliveGuard alive(this);
-  if (button == mbLeft && CanFocus() && !Focused()) SetFocus();
-  if (!alive) return;
+  if (button == mbLeft && !FocusOnPress()) return;
   TCustomControl::MouseDown(button, shift, x, y);
 }
 

@@ -18,21 +18,6 @@ namespace {
 const TColor kBack = RGB(233, 247, 246);
 const TColor kGrey = RGB(101, 101, 101);
 
-// Columns and rows of the area holding at least one pixel of the colour; empty when none.
-TColor At(const TBitmap& b, int x, int y) { return PixelToColor(b.ScanLine(y)[x]); }
-
-TRect InkBounds(const TBitmap& b, TColor c, const TRect& area) {
-  TRect r{area.Right, area.Bottom, -1, -1};
-  for (int y = std::max(area.Top, 0); y < std::min(area.Bottom, b.Height()); ++y)
-    for (int x = std::max(area.Left, 0); x < std::min(area.Right, b.Width()); ++x)
-      if (PixelToColor(b.ScanLine(y)[x]) == c) {
-        r.Left = std::min(r.Left, x), r.Top = std::min(r.Top, y);
-        r.Right = std::max(r.Right, x + 1), r.Bottom = std::max(r.Bottom, y + 1);
-      }
-  if (r.Right < 0) return {};
-  return r;
-}
-
 // A rich edit filling a form of its size, as the lecture's commentary box is set up.
 class RichEditTest : public TFilledFormFixture<TRichEdit> {
  protected:
@@ -83,7 +68,7 @@ TEST_F(RichEditTest, KoreanRtfPaintsEachRunInItsColour) {
   EXPECT_LT(blue.Left, red.Left);
   // 12 points is 16 pixels: the Korean glyphs are taller than the 12-pixel default text.
   EXPECT_GE(red.Height(), 12);
-  EXPECT_EQ(At(s, 170, 200), kBack);
+  EXPECT_EQ(PixelAt(s, 170, 200), kBack);
   EXPECT_FALSE(edit.ScrollBarShown());
 }
 
@@ -112,9 +97,9 @@ TEST_F(RichEditTest, SingleBorderFramesAndInsetsTheText) {
   const TRect noBorder = InkBounds(Paint(), kGrey, {0, 0, 120, 60});
   edit.SetBorderStyle(bsSingle);
   const TBitmap& s = Paint();
-  EXPECT_EQ(At(s, 0, 0), ColorToRGB(clBtnShadow));
-  EXPECT_EQ(At(s, 1, 1), ColorToRGB(cl3DDkShadow));
-  EXPECT_EQ(At(s, 119, 59), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(PixelAt(s, 0, 0), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(PixelAt(s, 1, 1), ColorToRGB(cl3DDkShadow));
+  EXPECT_EQ(PixelAt(s, 119, 59), ColorToRGB(clBtnHighlight));
   const TRect framed = InkBounds(s, kGrey, {0, 0, 120, 60});
   EXPECT_EQ(framed.Left, noBorder.Left + 2);
   EXPECT_EQ(framed.Top, noBorder.Top + 2);
@@ -216,9 +201,9 @@ TEST_F(RichEditTest, ScrollsByBarArrowsTrackThumbAndWheel) {
 
   // The bar is painted in button colours over the right 16 pixels.
   const TBitmap& s = Paint();
-  EXPECT_NE(At(s, 112, 40), kBack);
-  EXPECT_NE(At(s, 112, 40), At(s, 113, 40));  // the track's checker
-  EXPECT_EQ(At(s, 100, 78), kBack);
+  EXPECT_NE(PixelAt(s, 112, 40), kBack);
+  EXPECT_NE(PixelAt(s, 112, 40), PixelAt(s, 113, 40));  // the track's checker
+  EXPECT_EQ(PixelAt(s, 100, 78), kBack);
 
   struct Step {
     const char* What;
@@ -245,7 +230,7 @@ TEST_F(RichEditTest, ScrollsByBarArrowsTrackThumbAndWheel) {
   int thumbTop = -1;
   for (int y = 16; y < 64 && thumbTop < 0; ++y) {
     bool face = true;
-    for (int x = 107; x < 117; ++x) face = face && At(shot_, x, y) == ColorToRGB(clBtnFace);
+    for (int x = 107; x < 117; ++x) face = face && PixelAt(shot_, x, y) == ColorToRGB(clBtnFace);
     if (face) thumbTop = y;
   }
   ASSERT_GT(thumbTop, 16);
@@ -298,19 +283,17 @@ TEST_F(RichEditTest, ScrollsByBarArrowsTrackThumbAndWheel) {
 }
 
 TEST_F(RichEditTest, FormTextSetsTheBoxAndRefusesAnEditableOne) {
-  TClassRegistry classes(&StandardClasses());
-  RegisterRichEdit(classes);
+  const TClassRegistry classes = StandardClassesWith(RegisterRichEdit);
   TForm f(nullptr);
-  TRichEdit* e = ReadWithField<TRichEdit>(
-      f, classes, "CommentM",
-      "object F: TF\n  object CommentM: TRichEdit\n    BorderStyle = bsNone\n    ReadOnly = True\n"
-      "    ScrollBars = ssVertical\n    Lines.Strings = ('a' 'b')\n  end\nend\n");
+  TRichEdit* e = ReadOneComponent<TRichEdit>(f, classes, "CommentM", "TRichEdit",
+                                             "    BorderStyle = bsNone\n    ReadOnly = True\n"
+                                             "    ScrollBars = ssVertical\n    Lines.Strings = ('a' 'b')\n");
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->ScrollBars(), ssVertical);
   EXPECT_EQ(e->BorderStyle(), bsNone);
   EXPECT_EQ(e->Text(), "a\r\nb\r\n");
 
-  EXPECT_THROW(ReadUnbound(classes, "object F: TF\n  object E: TRichEdit\n    ReadOnly = False\n  end\nend\n"),
+  EXPECT_THROW(ReadIntoOwnForm(classes, OneComponentForm("E", "TRichEdit", "    ReadOnly = False\n")),
                EFormReadError);
 }
 

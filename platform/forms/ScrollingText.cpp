@@ -14,22 +14,16 @@ TScrollingText::TScrollingText(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 void TScrollingText::SetScrollBars(TScrollStyle s) {
-  if (s == scrollBars_) return;
-  scrollBars_ = s;
-  TextChanged();
+  if (ChangeField(scrollBars_, s)) TextChanged();
 }
 
 void TScrollingText::SetWordWrap(bool w) {
-  if (w == wordWrap_) return;
-  wordWrap_ = w;
-  TextChanged();
+  if (ChangeField(wordWrap_, w)) TextChanged();
 }
 
 void TScrollingText::SetLeftMargin(int m) {
   m = std::max(m, 0);
-  if (m == leftMargin_) return;
-  leftMargin_ = m;
-  TextChanged();
+  if (ChangeField(leftMargin_, m)) TextChanged();
 }
 
 void TScrollingText::TextChanged() {
@@ -141,9 +135,7 @@ TRect TScrollingText::BarRect() const {
 bool TScrollingText::OnBar(int x) const { return barShown_ && x >= BarRect().Left; }
 
 void TScrollingText::SetBorderStyle(TBorderStyle b) {
-  if (b == borderStyle_) return;
-  borderStyle_ = b;
-  TextChanged();
+  if (ChangeField(borderStyle_, b)) TextChanged();
 }
 
 void TScrollingText::Paint() {
@@ -154,8 +146,7 @@ void TScrollingText::Paint() {
   c.FillRect(ClientRect());
   if (borderStyle_ == bsSingle) {  // the sunken frame of an edit box
     TRect r = ClientRect();
-    Frame3D(c, r, clBtnShadow, clBtnHighlight, 1);
-    Frame3D(c, r, cl3DDkShadow, cl3DLight, 1);
+    SunkenEdge(c, r);
   }
   const TRect in = Inner();
   const int textRight = in.Right - (barShown_ ? TVScrollBar::Width : 0);

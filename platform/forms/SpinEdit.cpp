@@ -52,8 +52,7 @@ void TSpinEdit::KeyDown(std::uint16_t& key, TShiftState shift) {
 void TSpinEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (button == mbLeft && x >= Width() - ButtonWidth) {
     TAliveGuard alive(this);
-    if (CanFocus() && !Focused()) SetFocus();
-    if (!alive) return;
+    if (!FocusOnPress()) return;
     if (!ReadOnly()) SetValue(Value() + (y < Height() / 2 ? increment_ : -increment_));
     if (!alive) return;
     TCustomControl::MouseDown(button, shift, x, y);

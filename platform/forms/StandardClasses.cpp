@@ -34,6 +34,11 @@ std::function<TComponent*(TComponent*)> Maker() {
   return [](TComponent* owner) -> TComponent* { return new C(owner); };
 }
 
+// Alignment as the panel, the label and the radio button take it.
+TAlignment AlignmentOf(V v, R r) {
+  return static_cast<TAlignment>(r.AsEnum(v, {"taLeftJustify", "taRightJustify", "taCenter"}));
+}
+
 // Pictures come from the module the form comes from, by resource name.
 void LoadPicture(TPicture& p, V v, R r) {
   const std::string& name = r.AsString(v);
@@ -160,15 +165,11 @@ void RegisterComponents(TClassRegistry& reg) {
   reg.PropertyOf<TPanel>(K, "BorderStyle", [](TPanel& p, V v, R r) {
     p.SetBorderStyle(static_cast<TBorderStyle>(r.AsEnum(v, {"bsNone", "bsSingle"})));
   });
-  reg.PropertyOf<TPanel>(K, "Alignment", [](TPanel& p, V v, R r) {
-    p.SetAlignment(static_cast<TAlignment>(r.AsEnum(v, {"taLeftJustify", "taRightJustify", "taCenter"})));
-  });
+  reg.PropertyOf<TPanel>(K, "Alignment", [](TPanel& p, V v, R r) { p.SetAlignment(AlignmentOf(v, r)); });
 
   reg.Register("TLabel", "TGraphicControl", Maker<TLabel>());
   K = "TLabel";
-  reg.PropertyOf<TLabel>(K, "Alignment", [](TLabel& l, V v, R r) {
-    l.SetAlignment(static_cast<TAlignment>(r.AsEnum(v, {"taLeftJustify", "taRightJustify", "taCenter"})));
-  });
+  reg.PropertyOf<TLabel>(K, "Alignment", [](TLabel& l, V v, R r) { l.SetAlignment(AlignmentOf(v, r)); });
   reg.PropertyOf<TLabel>(K, "Layout", [](TLabel& l, V v, R r) {
     l.SetLayout(static_cast<TTextLayout>(r.AsEnum(v, {"tlTop", "tlCenter", "tlBottom"})));
   });
@@ -213,7 +214,7 @@ void RegisterComponents(TClassRegistry& reg) {
   reg.Register("TEdit", "TCustomControl", Maker<TEdit>());
   reg.PropertyOf<TEdit>("TEdit", "MaxLength", [](TEdit& e, V v, R r) { e.SetMaxLength(r.AsInt(v)); });
   reg.PropertyOf<TEdit>("TEdit", "ReadOnly", [](TEdit& e, V v, R r) { e.SetReadOnly(r.AsBool(v)); });
-  Event<TEdit>(reg, "TEdit", "OnChange", &TEdit::OnChange);
+  Event<TFieldControl>(reg, "TEdit", "OnChange", &TFieldControl::OnChange);
 
   reg.Register("TSpinEdit", "TEdit", Maker<TSpinEdit>());
   reg.PropertyOf<TSpinEdit>("TSpinEdit", "MinValue", [](TSpinEdit& s, V v, R r) { s.SetMinValue(r.AsInt(v)); });
@@ -237,14 +238,14 @@ void RegisterComponents(TClassRegistry& reg) {
   });
   reg.PropertyOf<TComboBox>(K, "ItemHeight", [](TComboBox& c, V v, R r) { c.SetItemHeight(r.AsInt(v)); });
   reg.PropertyOf<TComboBox>(K, "DropDownCount", [](TComboBox& c, V v, R r) { c.SetDropDownCount(r.AsInt(v)); });
-  Event<TComboBox>(reg, K, "OnChange", &TComboBox::OnChange);
+  Event<TFieldControl>(reg, K, "OnChange", &TFieldControl::OnChange);
   Event<TComboBox>(reg, K, "OnDropDown", &TComboBox::OnDropDown);
   Event<TComboBox>(reg, K, "OnDrawItem", &TComboBox::OnDrawItem);
 
   reg.Register("TRadioButton", "TCustomControl", Maker<TRadioButton>());
   reg.PropertyOf<TRadioButton>("TRadioButton", "Checked", [](TRadioButton& b, V v, R r) { b.SetChecked(r.AsBool(v)); });
   reg.PropertyOf<TRadioButton>("TRadioButton", "Alignment", [](TRadioButton& b, V v, R r) {
-    b.SetAlignment(static_cast<TAlignment>(r.AsEnum(v, {"taLeftJustify", "taRightJustify", "taCenter"})));
+    b.SetAlignment(AlignmentOf(v, r));
   });
 }
 

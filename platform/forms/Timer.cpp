@@ -1,27 +1,21 @@
 #include "platform/forms/Timer.h"
 
+#include "platform/forms/ControlSupport.h"
 #include "platform/forms/Forms.h"
 #include "platform/windows/WindowSystem.h"
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) { UpdateTimer(); }
 
 TTimer::~TTimer() {
-  if (window_ && TWindowSystem::Running() && WindowSystem().IsWindow(window_)) {
-    WindowSystem().SetWindowProc(window_, nullptr);
-    WindowSystem().DestroyWindow(window_);
-  }
+  if (window_ && TWindowSystem::Running()) forms_detail::DestroyOwnWindow(window_);
 }
 
 void TTimer::SetEnabled(bool v) {
-  if (v == enabled_) return;
-  enabled_ = v;
-  UpdateTimer();
+  if (ChangeField(enabled_, v)) UpdateTimer();
 }
 
 void TTimer::SetInterval(std::uint32_t v) {
-  if (v == interval_) return;
-  interval_ = v;
-  UpdateTimer();
+  if (ChangeField(interval_, v)) UpdateTimer();
 }
 
 void TTimer::Loaded() {
@@ -37,18 +31,18 @@ void TTimer::UpdateTimer() {
   if (!enabled_ || interval_ == 0) return;
   if (!window_) {
     TWindowParams p;
-    std::weak_ptr<const int> token = AliveToken();
-    p.Proc = [this, token](HWND h, TMessage& m) {
-      if (token.expired() || m.Msg != WM_TIMER) {
+    p.Proc = forms_detail::WhileAlive(*this, [this](HWND h, TMessage& m) {
+      if (m.Msg != WM_TIMER) {
         WindowSystem().DefWindowProc(h, m);
         return;
       }
+      TAliveGuard alive(this);
       try {
         Fire(OnTimer, this);
       } catch (const std::exception& e) {
-        Application()->HandleException(token.expired() ? nullptr : this, e);
+        Application()->HandleException(alive ? this : nullptr, e);
       }
-    };
+    });
     window_ = sys.CreateWindow(p);
   }
   sys.SetTimer(window_, 1, interval_);

@@ -167,8 +167,7 @@ TEST_F(ToolButton, PaintsTheGlyphCentredAndShiftedWhenDown) {
 }
 
 TEST_F(ToolButton, FormTextSetsTheGroupAfterEveryButtonExists) {
-  TClassRegistry classes(&StandardClasses());
-  RegisterSpeedButton(classes);
+  const TClassRegistry classes = StandardClassesWith(RegisterSpeedButton);
   TForm form(nullptr);
   TLMDSpeedButton *bw = nullptr, *black = nullptr;
   TFormBindings b;
@@ -186,7 +185,7 @@ TEST_F(ToolButton, FormTextSetsTheGroupAfterEveryButtonExists) {
   EXPECT_FALSE(bw->CtlXP);
   EXPECT_EQ(bw->Hint(), "alternate");
 
-  EXPECT_THROW(ReadUnbound(classes, "object F: TF\n  object X: TLMDSpeedButton\n    Glyph.Resource = 'none'\n  end\nend\n"),
+  EXPECT_THROW(ReadIntoOwnForm(classes, OneComponentForm("X", "TLMDSpeedButton", "    Glyph.Resource = 'none'\n")),
                EFormReadError);
 }
 

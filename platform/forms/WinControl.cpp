@@ -11,9 +11,10 @@
 #include "platform/forms/GraphicControl.h"
 #include "platform/windows/WindowSystem.h"
 
-using forms_detail::IsMouseMessage;
+using forms_detail::DestroyOwnWindow;
 using forms_detail::SystemRuns;
 using forms_detail::TDCSaver;
+using forms_detail::WhileAlive;
 
 TWinControl::TWinControl(TComponent* AOwner)
     : TControl(AOwner), windowCanvas_(std::make_unique<TCanvas>(nullptr)) {
@@ -137,14 +138,7 @@ void TWinControl::CreateWnd() {
   p.Enabled = Enabled();
   p.TabStop = tabStop_;
   p.Caption = Caption();
-  std::weak_ptr<const int> token = AliveToken();
-  p.Proc = [this, token](HWND h, TMessage& m) {
-    if (token.expired()) {
-      WindowSystem().DefWindowProc(h, m);
-      return;
-    }
-    MainWndProc(h, m);
-  };
+  p.Proc = WhileAlive(*this, [this](HWND h, TMessage& m) { MainWndProc(h, m); });
   handle_ = WindowSystem().CreateWindow(p);
   windowCanvas_->SetSurface(&WindowSystem().Surface(handle_));
   CreateChildWindows();
@@ -177,10 +171,7 @@ void TWinControl::DestroyWnd() {
   for (TWinControl* w : std::vector<TWinControl*>(wins_)) w->DestroyWnd();
   HWND h = handle_;
   ForgetWindow();
-  if (SystemRuns() && WindowSystem().IsWindow(h)) {
-    WindowSystem().SetWindowProc(h, nullptr);
-    WindowSystem().DestroyWindow(h);
-  }
+  if (SystemRuns()) DestroyOwnWindow(h);
 }
 
 TCanvas* TWinControl::Canvas() { return windowCanvas_.get(); }
@@ -206,17 +197,14 @@ void TWinControl::MainWndProc(HWND h, TMessage& m) {
 
 
 void TWinControl::WndProc(TMessage& m) {
-  if (IsMouseMessage(m.Msg)) {
-    RouteMouse(m);
-    return;
-  }
   switch (m.Msg) {
     case WM_PAINT:
-      if (m.WParam)
-        PaintWindow(*reinterpret_cast<TCanvas*>(m.WParam));
-      else if (m.LParam)
+      // The window system's paint of the window; a paint into a canvas is TControl's.
+      if (!m.WParam && m.LParam) {
         PaintHandler(*reinterpret_cast<const TRect*>(m.LParam));
-      return;
+        return;
+      }
+      break;
     case WM_ERASEBKGND:
       if (m.LParam && !(ControlStyle() & csOpaque))
         EraseBackground(*windowCanvas_, *reinterpret_cast<const TRect*>(m.LParam));

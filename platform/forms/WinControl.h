@@ -60,6 +60,9 @@ class TWinControl : public TControl {
   // Throws EComponentError ("Cannot focus a disabled or invisible window") when it
   // cannot take the focus.
   virtual void SetFocus();
+  // A left press's first step in a control that takes the focus: takes it when it can.
+  // False when the handlers of the focus change freed the control.
+  bool FocusOnPress();
 
   // ---- alignment ----
   void DisableAlign() { ++alignLock_; }
@@ -127,7 +130,7 @@ class TWinControl : public TControl {
   void MainWndProc(HWND h, TMessage& m);
   void PaintHandler(const TRect& r);
   // Input (WinControlInput.cpp).
-  void RouteMouse(TMessage& m);
+  void MouseMessage(TMessage& m) override;
   void SetHoverChild(TControl* c);
   // The graphic child holding the mouse loses it and its pressed state.
   void DropCaptureChild();

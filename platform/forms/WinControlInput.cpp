@@ -58,7 +58,7 @@ void TWinControl::SetHoverChild(TControl* c) {
   }
 }
 
-void TWinControl::RouteMouse(TMessage& m) {
+void TWinControl::MouseMessage(TMessage& m) {
   const int x = LParamX(m.LParam), y = LParamY(m.LParam);
   TAliveGuard alive(this);
   if (m.Msg == WM_MOUSEMOVE) {
@@ -72,7 +72,7 @@ void TWinControl::RouteMouse(TMessage& m) {
     m.Result = cm.Result;
     return;
   }
-  TControl::WndProc(m);
+  TControl::MouseMessage(m);
 }
 
 
@@ -188,5 +188,11 @@ bool TWinControl::Focused() const {
 void TWinControl::SetFocus() {
   if (!CanFocus()) throw EComponentError("Cannot focus a disabled or invisible window");
   WindowSystem().SetFocus(Handle());
+}
+
+bool TWinControl::FocusOnPress() {
+  TAliveGuard alive(this);
+  if (CanFocus() && !Focused()) SetFocus();
+  return static_cast<bool>(alive);
 }
 
