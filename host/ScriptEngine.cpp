@@ -11,6 +11,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/TypeLib.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
 
 namespace {
@@ -454,9 +455,7 @@ void TScriptEngine::DefineMembers(IDispatch* disp, int obj, int names) {
   };
   for (const std::string& name : order) {
     const Member& m = members[name];
-    std::string lower = name;
-    for (char& ch : lower)
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    const std::string lower = AsciiLowerText(name);
     duk_push_lstring(ctx_, name.data(), name.size());
     duk_put_prop_lstring(ctx_, names, lower.data(), lower.size());
     if (m.method) {

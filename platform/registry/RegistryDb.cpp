@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/registry/Registry.h"
+#include "platform/text/AsciiCase.h"
 
 namespace regdb {
 namespace {
@@ -66,12 +67,7 @@ Value ReadValue(Stmt& s) {  // columns: name, type, data
 
 }  // namespace
 
-std::string Fold(std::string_view name) {
-  std::string out(name);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+std::string Fold(std::string_view name) { return AsciiLowerText(name); }
 
 std::vector<std::string> SplitPath(std::string_view path) {
   std::vector<std::string> parts;
