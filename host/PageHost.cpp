@@ -556,21 +556,21 @@ struct TPageHost::HostMembers {
     return 0;
   }
 
-  static int MouseDown(TPageHost& h, duk_context* ctx) {
+  // A button pressed or let go at the point, the pointer moved there first.
+  static int Press(TPageHost& h, duk_context* ctx, bool down) {
     const TPoint p = Point(h, ctx);
     h.system_->InjectMouseMove(p.X, p.Y);
-    h.system_->InjectMouseDown(p.X, p.Y, ButtonArg(ctx, 2));
+    const TInputButton b = ButtonArg(ctx, 2);
+    if (down)
+      h.system_->InjectMouseDown(p.X, p.Y, b);
+    else
+      h.system_->InjectMouseUp(p.X, p.Y, b);
     h.Pump();
     return 0;
   }
 
-  static int MouseUp(TPageHost& h, duk_context* ctx) {
-    const TPoint p = Point(h, ctx);
-    h.system_->InjectMouseMove(p.X, p.Y);
-    h.system_->InjectMouseUp(p.X, p.Y, ButtonArg(ctx, 2));
-    h.Pump();
-    return 0;
-  }
+  static int MouseDown(TPageHost& h, duk_context* ctx) { return Press(h, ctx, true); }
+  static int MouseUp(TPageHost& h, duk_context* ctx) { return Press(h, ctx, false); }
 
   static int Move(TPageHost& h, duk_context* ctx) {
     const TPoint p = Point(h, ctx);
