@@ -203,13 +203,15 @@ Stamp Db::CurrentStamp() {
   return Stamp{s.Int(0), changes_, instance_};
 }
 
-bool Db::KeyExists(KeyId id) {
-  Stmt s(Prepare("SELECT 1 FROM keys WHERE id = ?"));
+bool Db::FindsRow(const char* sql, KeyId id) {
+  Stmt s(Prepare(sql));
   s.Bind(1, id);
   int r = s.Step();
   if (r != SQLITE_ROW && r != SQLITE_DONE) Fail("read key");
   return r == SQLITE_ROW;
 }
+
+bool Db::KeyExists(KeyId id) { return FindsRow("SELECT 1 FROM keys WHERE id = ?", id); }
 
 std::optional<KeyId> Db::Child(KeyId parent, std::string_view name) {
   Stmt s(Prepare("SELECT id FROM keys WHERE parent = ? AND folded = ?"));
@@ -261,13 +263,7 @@ KeyId Db::Create(KeyId base, const std::vector<std::string>& parts, bool* create
   return id;
 }
 
-bool Db::HasSubkeys(KeyId id) {
-  Stmt s(Prepare("SELECT 1 FROM keys WHERE parent = ? LIMIT 1"));
-  s.Bind(1, id);
-  int r = s.Step();
-  if (r != SQLITE_ROW && r != SQLITE_DONE) Fail("read key");
-  return r == SQLITE_ROW;
-}
+bool Db::HasSubkeys(KeyId id) { return FindsRow("SELECT 1 FROM keys WHERE parent = ? LIMIT 1", id); }
 
 void Db::DeleteTree(KeyId id, bool keepSelf) {
   // The subtree in one recursive query, so depth is no limit.
