@@ -15,17 +15,8 @@ template <class T>
 class TTestObject : public TComObject, public TDispatchImpl<T>, public IConnectionPointContainer {
  public:
   HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == own_) {
-      *object = static_cast<IDispatch*>(this);
-    } else if (iid == IID_IConnectionPointContainer) {
-      *object = static_cast<IConnectionPointContainer*>(this);
-    } else {
-      return E_NOINTERFACE;
-    }
-    AddRefImpl();
-    return S_OK;
+    return QueryInterfaceTable(iid, object, TInterfaceRow<IDispatch>{this, {IID_IUnknown, IID_IDispatch, own_}},
+                               TInterfaceRow<IConnectionPointContainer>{this, {IID_IConnectionPointContainer}});
   }
   BADUK_COM_REFCOUNT
 
