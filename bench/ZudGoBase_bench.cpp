@@ -106,6 +106,17 @@ const std::vector<RecordedGame>& Games() {
   return G;
 }
 
+// The recorded game played forward on the model from an empty board.
+void Replay(TGoBoard& B, const RecordedGame& G) {
+  B.Reset(19);
+  for (const auto& [X, Y] : G.Moves) {
+    if (X == 0)
+      B.Pass();
+    else
+      B.PlayMove(X, Y);
+  }
+}
+
 void Attach(TGoBoard& B, std::int64_t& Sink) {
   B.OnStoneSet = [&Sink](TGoBoard*, int X, int Y, int N, std::uint8_t C) {
     Sink += X + Y + N + C;
@@ -152,15 +163,7 @@ void OverGames(benchmark::State& State, bool Events, bool Numbers, F PerGame) {
 
 void PlayGames(benchmark::State& State, bool Events, bool Numbers) {
   OverGames(State, Events, Numbers, [&State](TGoBoard& B, const RecordedGame& G, Measured& M) {
-    M([&] {
-      B.Reset(19);
-      for (const auto& [X, Y] : G.Moves) {
-        if (X == 0)
-          B.Pass();
-        else
-          B.PlayMove(X, Y);
-      }
-    });
+    M([&] { Replay(B, G); });
     if (B.MoveCount != static_cast<int>(G.Moves.size())) State.SkipWithError("replay diverged");
     return B.MoveCount;
   });
@@ -316,13 +319,7 @@ void ModelVsPlain(benchmark::State& State, bool Events) {
     auto T0 = Clock::now();
     for (std::size_t K = 0; K < Gs.size(); ++K) {
       const RecordedGame& G = Gs[K];
-      B.Reset(19);
-      for (const auto& [X, Y] : G.Moves) {
-        if (X == 0)
-          B.Pass();
-        else
-          B.PlayMove(X, Y);
-      }
+      Replay(B, G);
       ModelOk[K] = B.MoveCount == static_cast<int>(G.Moves.size()) && B.Colors == G.End.Colors;
     }
     ModelTime += Clock::now() - T0;

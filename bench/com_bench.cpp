@@ -61,32 +61,26 @@ class TBench final : public TComObject, public TDispatchImpl<TBench> {
   }
 };
 
-void BM_InvokePropertyGetBool(benchmark::State& state) {
+// Gets of one property, the value read from the member that holds it; freeing the result
+// (a string's) is part of a get's cost to the caller.
+template <class T>
+void InvokePropertyGet(benchmark::State& state, DISPID id, T VARIANT::*value) {
   auto object = MakeComObject<TBench>();
   IDispatch* d = object.Get();
   DISPPARAMS none{nullptr, nullptr, 0, 0};
   for (auto _ : state) {
     VARIANT result;
-    HRESULT hr = d->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr);
+    HRESULT hr = d->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr);
     benchmark::DoNotOptimize(hr);
-    benchmark::DoNotOptimize(result.boolVal);
+    benchmark::DoNotOptimize(result.*value);
     VariantClear(&result);
   }
 }
+
+void BM_InvokePropertyGetBool(benchmark::State& state) { InvokePropertyGet(state, 1, &VARIANT::boolVal); }
 BENCHMARK(BM_InvokePropertyGetBool);
 
-void BM_InvokePropertyGetText(benchmark::State& state) {
-  auto object = MakeComObject<TBench>();
-  IDispatch* d = object.Get();
-  DISPPARAMS none{nullptr, nullptr, 0, 0};
-  for (auto _ : state) {
-    VARIANT result;
-    HRESULT hr = d->Invoke(-518, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr);
-    benchmark::DoNotOptimize(hr);
-    benchmark::DoNotOptimize(result.bstrVal);
-    VariantClear(&result);  // freeing the string is part of a get's cost to the caller
-  }
-}
+void BM_InvokePropertyGetText(benchmark::State& state) { InvokePropertyGet(state, -518, &VARIANT::bstrVal); }
 BENCHMARK(BM_InvokePropertyGetText);
 
 void BM_InvokePropertyPutBoolFromLong(benchmark::State& state) {

@@ -55,36 +55,32 @@ void BM_LoadCreatePaint(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadCreatePaint)->Unit(benchmark::kMillisecond);
 
-void BM_ForwardStepWithRepaint(benchmark::State& state) {
+// Each round clicks one button, timed, and then the one that undoes it, untimed, on the
+// 400-move lecture; setup runs first.
+template <class Setup>
+void ClickAndUndo(benchmark::State& state, int x, int y, int undoX, int undoY, Setup setup) {
   Control c(state);
   if (!c.embedded) return;
   if (!c.GetFile("bench400.ctf")) {
     state.SkipWithError("getFile failed");
     return;
   }
-  c.Click(kToStart, kArrowY);
+  setup(c);
   for (auto _ : state) {
-    c.Click(kForwardOne, kArrowY);
+    c.Click(x, y);
     state.PauseTiming();
-    c.Click(kBackOne, kArrowY);
+    c.Click(undoX, undoY);
     state.ResumeTiming();
   }
+}
+
+void BM_ForwardStepWithRepaint(benchmark::State& state) {
+  ClickAndUndo(state, kForwardOne, kArrowY, kBackOne, kArrowY, [](Control& c) { c.Click(kToStart, kArrowY); });
 }
 BENCHMARK(BM_ForwardStepWithRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_DiagramChange400Moves(benchmark::State& state) {
-  Control c(state);
-  if (!c.embedded) return;
-  if (!c.GetFile("bench400.ctf")) {
-    state.SkipWithError("getFile failed");
-    return;
-  }
-  for (auto _ : state) {
-    c.Click(kNextX, kStepY);
-    state.PauseTiming();
-    c.Click(kPreX, kStepY);
-    state.ResumeTiming();
-  }
+  ClickAndUndo(state, kNextX, kStepY, kPreX, kStepY, [](Control&) {});
 }
 BENCHMARK(BM_DiagramChange400Moves)->Unit(benchmark::kMillisecond);
 

@@ -1,14 +1,18 @@
 #pragma once
-// What the fuzz targets share: stopping on a broken property with its reason, and a registry
-// database of the run's own (on tmpfs where there is one), removed when the run ends.
+// What the fuzz targets share: stopping on a broken property with its reason, a registry
+// database of the run's own (on tmpfs where there is one), removed when the run ends, and
+// an empty board model as a control makes one.
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "board/ZudGoBase.h"
 #include "platform/registry/Registry.h"
 
 namespace fuzz_support {
@@ -39,6 +43,16 @@ inline void UsePrivateRegistry(const char* target) {
   RegistryFolder() = tmpl;
   ::setenv("BADUK_REGISTRY", (tmpl + "/registry.db").c_str(), 1);
   std::atexit(RemoveRegistry);
+}
+
+// An empty board of the given size with the default numbering (the position is built on
+// the heap: it is large).
+inline std::unique_ptr<ZudGoBase::TGoBoard> NewBoard(std::uint8_t size) {
+  ZudGoBase::TNumbering numbering;
+  ZudGoBase::InitNumbering(numbering);
+  auto state = std::make_unique<ZudGoBase::TGameState>();
+  ZudGoBase::InitGameState(size, *state);
+  return std::make_unique<ZudGoBase::TGoBoard>(numbering, *state);
 }
 
 }  // namespace fuzz_support

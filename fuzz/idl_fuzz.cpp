@@ -14,17 +14,12 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/TypeLib.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 
 void Check(bool ok) {
   if (!ok) std::abort();
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
 }
 
 std::u16string Upper16(const std::string& s) {
@@ -40,8 +35,8 @@ void CheckLibrary(const LibraryDescription& lib) {
     std::map<MEMBERID, std::string> nameOfId;
     std::set<std::pair<MEMBERID, WORD>> slots;
     for (const FuncDescription& f : t.funcs) {
-      auto [it, fresh] = nameOfId.emplace(f.id, Lower(f.name));
-      Check(fresh || it->second == Lower(f.name));
+      auto [it, fresh] = nameOfId.emplace(f.id, AsciiLowerText(f.name));
+      Check(fresh || it->second == AsciiLowerText(f.name));
       Check(slots.insert({f.id, f.invkind}).second);
       Check(f.argCount <= f.params.size());
       Check(f.requiredCount <= f.argCount);

@@ -9,6 +9,7 @@
 
 #include "board/ZudGoBase.h"
 #include "controls/lecture/LectureText.h"
+#include "fuzz/FuzzSupport.h"
 #include "texts/SetupCodes.h"
 #include "platform/text/Convert.h"
 
@@ -55,13 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const TLecture l = ReadLecture(text);
     CheckLecture(l, size);
     if (!l.Teaches.empty()) {
-      ZudGoBase::TNumbering numbering;
-      ZudGoBase::TGameState state;
-      ZudGoBase::InitNumbering(numbering);
-      ZudGoBase::InitGameState(static_cast<uint8_t>(l.BoardSize), state);
-      ZudGoBase::TGoBoard board(numbering, state);
+      const auto board = fuzz_support::NewBoard(static_cast<uint8_t>(l.BoardSize));
       TCheckingView view;
-      ShowSetupGrid(board, view, l.Teaches[0].Grid, l.BoardSize);
+      ShowSetupGrid(*board, view, l.Teaches[0].Grid, l.BoardSize);
     }
   } catch (const EConvertError&) {
   } catch (const ETextFormatError&) {

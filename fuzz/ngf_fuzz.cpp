@@ -7,28 +7,15 @@
 #include <string>
 
 #include "controls/question/QnaFiles.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/QnaFuzzSupport.h"
 
 namespace {
 
-class TNullView : public Qna::IQnaView {
- public:
-  void SetStone(uint8_t, int32_t X, int32_t Y, int32_t) override {
-    if (!Qna::OnGrid(X, Y)) std::abort();
-  }
-  void DrawMark(int32_t X, int32_t Y, int32_t, bool) override {
-    if (!Qna::OnGrid(X, Y)) std::abort();
-  }
-  void ClearPosition() override {}
-};
-
 void Apply(const Qna::TNgfRecord& r, bool client) {
-  TNullView view;
-  ZudGoBase::TNumbering n;
-  ZudGoBase::InitNumbering(n);
-  auto state = std::make_unique<ZudGoBase::TGameState>();
-  ZudGoBase::InitGameState(19, *state);
-  ZudGoBase::TGoBoard board(n, *state);
-  Qna::TQnaRecord rec(board, view);
+  fuzz_support::TGridCheckView view;
+  const auto board = fuzz_support::NewBoard(19);
+  Qna::TQnaRecord rec(*board, view);
   if (client)
     Qna::ApplyClientRecord(rec, r);
   else

@@ -8,20 +8,8 @@
 #include <string>
 
 #include "controls/question/QnaRecord.h"
-
-namespace {
-
-class TNullView : public Qna::IQnaView {
- public:
-  void SetStone(uint8_t, int32_t X, int32_t Y, int32_t) override { Check(X, Y); }
-  void DrawMark(int32_t X, int32_t Y, int32_t, bool) override { Check(X, Y); }
-  void ClearPosition() override {}
-  static void Check(int32_t X, int32_t Y) {
-    if (!Qna::OnGrid(X, Y)) std::abort();
-  }
-};
-
-}  // namespace
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/QnaFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
@@ -29,14 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string all(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::size_t a = all.find('\n');
   const std::size_t b = a == std::string::npos ? std::string::npos : all.find('\n', a + 1);
-  TNullView view;
-  ZudGoBase::TNumbering n;
-  ZudGoBase::InitNumbering(n);
-  auto state = std::make_unique<ZudGoBase::TGameState>();
-  ZudGoBase::InitGameState(19, *state);
-  ZudGoBase::TGoBoard board(n, *state);
-  board.OnStoneSet = [](ZudGoBase::TGoBoard*, int32_t X, int32_t Y, int32_t, uint8_t) { TNullView::Check(X, Y); };
-  Qna::TQnaRecord rec(board, view);
+  fuzz_support::TGridCheckView view;
+  const auto board = fuzz_support::NewBoard(19);
+  board->OnStoneSet = [](ZudGoBase::TGoBoard*, int32_t X, int32_t Y, int32_t, uint8_t) {
+    fuzz_support::TGridCheckView::Check(X, Y);
+  };
+  Qna::TQnaRecord rec(*board, view);
   rec.FNonSeq = all.substr(0, a);
   rec.FSeq = a == std::string::npos ? std::string() : all.substr(a + 1, b == std::string::npos ? b : b - a - 1);
   rec.FMark = b == std::string::npos ? std::string() : all.substr(b + 1);
@@ -45,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rec.Load(reply ? "reply" : "q");
   } catch (const Qna::ETextError&) {
     // Refused whole: nothing was applied or consumed.
-    if (rec.FSeq != seq || rec.FMark != mark || board.GetMoveCount() != 0 || rec.StonesToText() != ";") std::abort();
+    if (rec.FSeq != seq || rec.FMark != mark || board->GetMoveCount() != 0 || rec.StonesToText() != ";") std::abort();
     return 0;
   }
   if (rec.FMoveCount < 0 || rec.FMoveCount > ZudGoBase::MaxMoves) std::abort();

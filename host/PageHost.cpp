@@ -13,6 +13,7 @@
 #include "platform/com/ComServer.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/TypeLib.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
 
 // The sink a page connects to each object's events: answers for the events interface and
@@ -52,17 +53,6 @@ class TPageSink final : public TComObject, public IDispatch {
 };
 
 namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string ErrorText(HRESULT hr) {
   ComPtr<IErrorInfo> info;
@@ -127,9 +117,9 @@ TInputButton ButtonArg(duk_context* ctx, int index) {
   if (IsMissing(ctx, index)) return ibLeft;
   if (duk_is_string(ctx, index)) {
     const std::string b = duk_get_string(ctx, index);
-    if (SameText(b, "left")) return ibLeft;
-    if (SameText(b, "right")) return ibRight;
-    if (SameText(b, "middle")) return ibMiddle;
+    if (SameTextAscii(b, "left")) return ibLeft;
+    if (SameTextAscii(b, "right")) return ibRight;
+    if (SameTextAscii(b, "middle")) return ibMiddle;
   } else if (duk_is_number(ctx, index)) {
     const double d = duk_get_number(ctx, index);
     if (d == 0) return ibLeft;
@@ -244,7 +234,7 @@ void TPageHost::Load(const TPage& page) {
     for (std::size_t i = 0; i < page.Objects.size() && scriptObject_[k] == kNoObject; ++i)
       if (page.Objects[i].Id == s.For) scriptObject_[k] = i;
     for (std::size_t i = 0; i < page.Objects.size() && scriptObject_[k] == kNoObject; ++i)
-      if (SameText(page.Objects[i].Id, s.For)) scriptObject_[k] = i;
+      if (SameTextAscii(page.Objects[i].Id, s.For)) scriptObject_[k] = i;
     if (scriptObject_[k] == kNoObject)
       Fail(s.Line, "script for '" + s.For + "': the page has no object of that id");
   }
@@ -296,7 +286,7 @@ void TPageHost::ConnectObject(std::size_t pageIndex) {
     if (!e.Events) Fail(s.Line, "script for '" + s.For + "': the object has no events");
     bool known = false;
     for (const FuncDescription& f : e.Events->GetDescription()->funcs)
-      if (SameText(f.name, s.Event)) known = true;
+      if (SameTextAscii(f.name, s.Event)) known = true;
     if (!known) Fail(s.Line, "script for '" + s.For + "': the object has no event '" + s.Event + "'");
     int handler = 0;
     if (auto err = engine_->CompileHandler(s.Code, s.Args, s.Line, &handler))
@@ -402,7 +392,7 @@ TPageHost::Entry* TPageHost::FindEntry(const std::string& id) {
   for (Entry& e : objects_)
     if (e.Id == id) return &e;
   for (Entry& e : objects_)
-    if (SameText(e.Id, id)) return &e;
+    if (SameTextAscii(e.Id, id)) return &e;
   return nullptr;
 }
 
@@ -497,7 +487,7 @@ HRESULT TPageHost::OnEvent(std::size_t object, DISPID id, DISPPARAMS* params, EX
   }
   if (exitRequested_ || pendingError_) return S_OK;
   for (const Entry::Handler& h : e.Handlers) {
-    if (!SameText(h.Event, name)) continue;
+    if (!SameTextAscii(h.Event, name)) continue;
     auto err = engine_->CallHandler(h.Index, args);
     if (!err) continue;
     if (!err->Aborted && !pendingError_) {
@@ -566,21 +556,21 @@ struct TPageHost::HostMembers {
     return 0;
   }
 
-  static int MouseDown(TPageHost& h, duk_context* ctx) {
+  // A button pressed or let go at the point, the pointer moved there first.
+  static int Press(TPageHost& h, duk_context* ctx, bool down) {
     const TPoint p = Point(h, ctx);
     h.system_->InjectMouseMove(p.X, p.Y);
-    h.system_->InjectMouseDown(p.X, p.Y, ButtonArg(ctx, 2));
+    const TInputButton b = ButtonArg(ctx, 2);
+    if (down)
+      h.system_->InjectMouseDown(p.X, p.Y, b);
+    else
+      h.system_->InjectMouseUp(p.X, p.Y, b);
     h.Pump();
     return 0;
   }
 
-  static int MouseUp(TPageHost& h, duk_context* ctx) {
-    const TPoint p = Point(h, ctx);
-    h.system_->InjectMouseMove(p.X, p.Y);
-    h.system_->InjectMouseUp(p.X, p.Y, ButtonArg(ctx, 2));
-    h.Pump();
-    return 0;
-  }
+  static int MouseDown(TPageHost& h, duk_context* ctx) { return Press(h, ctx, true); }
+  static int MouseUp(TPageHost& h, duk_context* ctx) { return Press(h, ctx, false); }
 
   static int Move(TPageHost& h, duk_context* ctx) {
     const TPoint p = Point(h, ctx);
@@ -642,7 +632,7 @@ struct TPageHost::HostMembers {
     if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
         name.find('\0') != std::string::npos || name == "." || name == "..")
       throw EScriptThrow(EScriptThrow::TypeError, "host.savePng: '" + name + "' is not a plain file name");
-    if (name.size() < 4 || !SameText(name.substr(name.size() - 4), ".png")) name += ".png";
+    if (name.size() < 4 || !SameTextAscii(name.substr(name.size() - 4), ".png")) name += ".png";
     // A page shown in a window without --png saves nothing: it still runs.
     if (h.options_.PngDir.empty()) {
       if (h.options_.LogEvents)

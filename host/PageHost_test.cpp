@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 
 #include "host/testdata/TestControl.h"
@@ -102,6 +103,14 @@ class PageHostTest : public ::testing::Test {
     host_->RunScript(code);
     return out_.str();
   }
+  struct TPrinted {
+    const char* script;
+    const char* printed;
+  };
+  // Runs each script in turn on the open page.
+  void ExpectPrinted(std::span<const TPrinted> cases) {
+    for (const TPrinted& k : cases) EXPECT_EQ(Run(k.script), k.printed) << k.script;
+  }
   std::string ErrorOf(const std::string& code) {
     try {
       host_->RunScript(code);
@@ -118,10 +127,7 @@ class PageHostTest : public ::testing::Test {
 
 TEST_F(PageHostTest, ScriptsReadAndWriteThroughDispatch) {
   Open(kOneControl);
-  struct Case {
-    const char* script;
-    const char* printed;
-  } cases[] = {
+  const TPrinted cases[] = {
       {"host.log(c.Count)", "7\n"},  // the param's text coerced to long
       {"host.log(c.Caption === '바둑 & go')", "true\n"},
       {"c.Caption = '한국어 캡션'; host.log(c.Caption)", "한국어 캡션\n"},
@@ -142,15 +148,12 @@ TEST_F(PageHostTest, ScriptsReadAndWriteThroughDispatch) {
       // Names as the object's own lookup finds them: in any letter case.
       {"c.count = 9; host.log(c.COUNT + c.add(1, 0))", "10\n"},
   };
-  for (const Case& k : cases) EXPECT_EQ(Run(k.script), k.printed) << k.script;
+  ExpectPrinted(cases);
 }
 
 TEST_F(PageHostTest, FailedCallsThrowWithDescriptionAndHResult) {
   Open(kOneControl);
-  struct Case {
-    const char* script;
-    const char* printed;
-  } cases[] = {
+  const TPrinted cases[] = {
       {"try { c.Fail('bad', -2147024809) } catch (e) { host.log(e.message + ' ' + e.hresult.toString(16)) }",
        "c.Fail: bad (0x80070057) 80070057\n"},
       {"try { c.Fail('plain', 0) } catch (e) { host.log(e.message) }",
@@ -177,7 +180,7 @@ TEST_F(PageHostTest, FailedCallsThrowWithDescriptionAndHResult) {
        "host.release: the page has no object 'undefined'\n"},
       {"try { host.click(1) } catch (e) { host.log(e.message) }", "y must be a number\n"},
   };
-  for (const Case& k : cases) EXPECT_EQ(Run(k.script), k.printed) << k.script;
+  ExpectPrinted(cases);
 }
 
 TEST_F(PageHostTest, UncaughtErrorNamesThePageLine) {

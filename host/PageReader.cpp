@@ -5,17 +5,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
 
 namespace {
-
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-std::string LowerText(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), Lower);
-  return out;
-}
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
@@ -30,7 +23,7 @@ std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size
   if (needle.empty() || text.size() < needle.size()) return std::string_view::npos;
   for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
     std::size_t k = 0;
-    while (k < needle.size() && Lower(text[i + k]) == needle[k]) ++k;
+    while (k < needle.size() && AsciiLower(text[i + k]) == needle[k]) ++k;
     if (k == needle.size()) return i;
   }
   return std::string_view::npos;
@@ -102,7 +95,7 @@ struct TTag {
 };
 
 bool IsKoreanCharset(std::string_view charset) {
-  const std::string c = LowerText(Trim(charset));
+  const std::string c = AsciiLowerText(Trim(charset));
   return c == "euc-kr" || c == "ks_c_5601-1987" || c == "cp949" || c == "x-windows-949" ||
          c == "windows-949" || c == "uhc";
 }
@@ -112,7 +105,7 @@ bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 // "clsid:GUID" with or without braces, as "{GUID}" in upper case.
 std::optional<std::string> ClassIdGuid(std::string_view v) {
   v = Trim(v);
-  if (v.size() < 6 || LowerText(v.substr(0, 6)) != "clsid:") return std::nullopt;
+  if (v.size() < 6 || AsciiLowerText(v.substr(0, 6)) != "clsid:") return std::nullopt;
   v.remove_prefix(6);
   if (v.size() >= 2 && v.front() == '{' && v.back() == '}') v = v.substr(1, v.size() - 2);
   if (v.size() != 36) return std::nullopt;
@@ -206,14 +199,14 @@ class TReader {
   TTag ReadTag(std::size_t from) {
     TTag tag;
     std::size_t i = from;
-    while (i < s_.size() && !IsSpace(s_[i]) && s_[i] != '>' && s_[i] != '/') tag.Name += Lower(s_[i++]);
+    while (i < s_.size() && !IsSpace(s_[i]) && s_[i] != '>' && s_[i] != '/') tag.Name += AsciiLower(s_[i++]);
     for (;;) {
       while (i < s_.size() && (IsSpace(s_[i]) || s_[i] == '/')) ++i;
       if (i >= s_.size()) Fail("unterminated tag <" + tag.Name + ">");
       if (s_[i] == '>') break;
       std::string name;
       while (i < s_.size() && !IsSpace(s_[i]) && s_[i] != '>' && s_[i] != '=' && s_[i] != '/')
-        name += Lower(s_[i++]);
+        name += AsciiLower(s_[i++]);
       while (i < s_.size() && IsSpace(s_[i])) ++i;
       std::string value;
       if (i < s_.size() && s_[i] == '=') {
@@ -275,7 +268,7 @@ class TReader {
     const std::string* v = tag.Get(name);
     if (!v) return 0;
     std::string_view t = Trim(*v);
-    if (t.size() > 2 && LowerText(t.substr(t.size() - 2)) == "px") t.remove_suffix(2);
+    if (t.size() > 2 && AsciiLowerText(t.substr(t.size() - 2)) == "px") t.remove_suffix(2);
     int n = 0;
     // Five digits at most, checked before any is added up, so the sum cannot overflow.
     bool ok = !t.empty() && t.size() <= 5;
@@ -303,7 +296,7 @@ class TReader {
     for (const char* attr : {"language", "type"}) {
       const std::string* v = tag.Get(attr);
       if (!v) continue;
-      const std::string t = LowerText(Trim(*v));
+      const std::string t = AsciiLowerText(Trim(*v));
       if (!t.empty() && t.find("javascript") == std::string::npos && t != "jscript" &&
           t != "text/jscript" && t != "module")
         Fail("script " + std::string(attr) + " \"" + *v + "\": only JavaScript runs here");
@@ -392,7 +385,7 @@ bool PageIsKorean(std::string_view html) {
   while ((at = FindNoCase(html, "<meta", at)) != std::string_view::npos) {
     const std::size_t end = html.find('>', at);
     if (end == std::string_view::npos) break;
-    const std::string tag = LowerText(html.substr(at, end - at));
+    const std::string tag = AsciiLowerText(html.substr(at, end - at));
     const std::size_t cs = tag.find("charset=");
     if (cs != std::string::npos) {
       std::size_t b = cs + 8;

@@ -11,6 +11,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/TypeLib.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
 
 namespace {
@@ -286,12 +287,14 @@ void TScriptEngine::PushString(duk_context* ctx, std::u16string_view text) {
   duk_push_lstring(ctx, c.data(), c.size());
 }
 
-int TScriptEngine::CallNative(std::size_t index) {
+void TScriptEngine::StopIfAborted() const {
+  if (ShouldAbort && ShouldAbort()) throw EScriptThrow(EScriptThrow::Abort, "the page stopped");
+}
+
+template <class Body>
+int TScriptEngine::Guarded(Body&& body) {
   try {
-    if (ShouldAbort && ShouldAbort()) throw EScriptThrow(EScriptThrow::Abort, "the page stopped");
-    const int r = natives_.at(index)(ctx_);
-    if (ShouldAbort && ShouldAbort()) throw EScriptThrow(EScriptThrow::Abort, "the page stopped");
-    return r;
+    return body();
   } catch (const EScriptThrow& e) {
     PushThrow(ctx_, e);
   } catch (const std::exception& e) {
@@ -300,6 +303,15 @@ int TScriptEngine::CallNative(std::size_t index) {
     PushThrow(ctx_, EScriptThrow(EScriptThrow::Error, "unknown failure"));
   }
   return -1;
+}
+
+int TScriptEngine::CallNative(std::size_t index) {
+  return Guarded([&] {
+    StopIfAborted();
+    const int r = natives_.at(index)(ctx_);
+    StopIfAborted();
+    return r;
+  });
 }
 
 int TScriptEngine::Finalize() {
@@ -323,7 +335,7 @@ void TScriptEngine::UnknownMember() {
 }
 
 int TScriptEngine::InvokeMember(int mode) {
-  try {
+  return Guarded([&] {
     duk_push_this(ctx_);
     std::shared_ptr<TScriptObject>* holder = HolderAt(ctx_, -1);
     duk_pop(ctx_);
@@ -376,18 +388,11 @@ int TScriptEngine::InvokeMember(int mode) {
       throw EScriptThrow(EScriptThrow::Error, what + ": " + text, code, description);
     }
     ClearExcepInfo(&info);
-    if (ShouldAbort && ShouldAbort()) throw EScriptThrow(EScriptThrow::Abort, "the page stopped");
+    StopIfAborted();
     if (mode == kPut) return 0;
     PushVariant(result);
     return 1;
-  } catch (const EScriptThrow& e) {
-    PushThrow(ctx_, e);
-  } catch (const std::exception& e) {
-    PushThrow(ctx_, EScriptThrow(EScriptThrow::Error, e.what()));
-  } catch (...) {
-    PushThrow(ctx_, EScriptThrow(EScriptThrow::Error, "unknown failure"));
-  }
-  return -1;
+  });
 }
 
 void TScriptEngine::PushObject(std::shared_ptr<TScriptObject> object) {
@@ -454,9 +459,7 @@ void TScriptEngine::DefineMembers(IDispatch* disp, int obj, int names) {
   };
   for (const std::string& name : order) {
     const Member& m = members[name];
-    std::string lower = name;
-    for (char& ch : lower)
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    const std::string lower = AsciiLowerText(name);
     duk_push_lstring(ctx_, name.data(), name.size());
     duk_put_prop_lstring(ctx_, names, lower.data(), lower.size());
     if (m.method) {

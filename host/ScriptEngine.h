@@ -127,6 +127,12 @@ class TScriptEngine {
   void PushVariant(const VARIANT& v);
   // Converts the value at index; raises EScriptThrow for a value with no VARIANT form.
   void ToVariant(int index, VARIANT* out);
+  // Runs a native's body and returns its result; a failure is left on the stack as the
+  // script's exception and gives -1.
+  template <class Body>
+  int Guarded(Body&& body);
+  // Throws the abort the script cannot catch once ShouldAbort says so.
+  void StopIfAborted() const;
 
   duk_context* ctx_ = nullptr;
   std::string fileName_;

@@ -68,23 +68,12 @@ TActiveFormControl::~TActiveFormControl() {
 }
 
 HRESULT TActiveFormControl::QueryInterface(REFIID iid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == runtime_.Class().identity.iid) {
-    *object = static_cast<IDispatch*>(this);
-  } else if (iid == IID_IConnectionPointContainer) {
-    *object = static_cast<IConnectionPointContainer*>(this);
-  } else if (iid == IID_IEmbeddedControl) {
-    *object = static_cast<IEmbeddedControl*>(this);
-  } else if (iid == IID_ISupportErrorInfo) {
-    *object = static_cast<ISupportErrorInfo*>(this);
-  } else if (iid == IID_IProvideClassInfo) {
-    *object = static_cast<IProvideClassInfo*>(this);
-  } else {
-    return E_NOINTERFACE;
-  }
-  AddRefImpl();
-  return S_OK;
+  return QueryInterfaceTable(
+      iid, object, TInterfaceRow<IDispatch>{this, {IID_IUnknown, IID_IDispatch, runtime_.Class().identity.iid}},
+      TInterfaceRow<IConnectionPointContainer>{this, {IID_IConnectionPointContainer}},
+      TInterfaceRow<IEmbeddedControl>{this, {IID_IEmbeddedControl}},
+      TInterfaceRow<ISupportErrorInfo>{this, {IID_ISupportErrorInfo}},
+      TInterfaceRow<IProvideClassInfo>{this, {IID_IProvideClassInfo}});
 }
 
 HRESULT TActiveFormControl::GetTypeInfoCount(UINT* count) {

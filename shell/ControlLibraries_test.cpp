@@ -143,17 +143,11 @@ class ControlLibraryTest : public RegistryTest, public ::testing::WithParamInter
     RegistryTest::SetUp();
     sys_ = std::make_unique<TWindowSystem>(std::make_unique<TVirtualClock>(), MakeHeadlessDriver());
     lib_ = GetParam();
-    handle_ = dlopen(lib_.path, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-    get_ = reinterpret_cast<DllGetClassObjectFunction>(dlsym(handle_, "DllGetClassObject"));
-    canUnload_ = reinterpret_cast<DllCanUnloadNowFunction>(dlsym(handle_, "DllCanUnloadNow"));
-    register_ = reinterpret_cast<DllRegisterServerFunction>(dlsym(handle_, "DllRegisterServer"));
-    unregister_ = reinterpret_cast<DllRegisterServerFunction>(dlsym(handle_, "DllUnregisterServer"));
-    ASSERT_TRUE(get_ && canUnload_ && register_ && unregister_);
-    ASSERT_EQ(register_(), S_OK);
+    ASSERT_TRUE(server_.Load(lib_.path)) << dlerror();
+    ASSERT_EQ(server_.RegisterServer(), S_OK);
   }
   void TearDown() override {
-    if (handle_) dlclose(handle_);
+    server_.Unload();
     sys_.reset();
     RegistryTest::TearDown();
   }
@@ -224,11 +218,7 @@ class ControlLibraryTest : public RegistryTest, public ::testing::WithParamInter
 
   Library lib_{};
   std::unique_ptr<TWindowSystem> sys_;
-  void* handle_ = nullptr;
-  DllGetClassObjectFunction get_ = nullptr;
-  DllCanUnloadNowFunction canUnload_ = nullptr;
-  DllRegisterServerFunction register_ = nullptr;
-  DllRegisterServerFunction unregister_ = nullptr;
+  TLoadedServer server_;
 };
 
 bool SamePicture(TBitmap& a, TBitmap& b) {
@@ -280,7 +270,7 @@ TEST_P(ControlLibraryTest, RegistersExactlyTheListedKeys) {
 }
 
 TEST_P(ControlLibraryTest, UnregisterLeavesNoKey) {
-  ASSERT_EQ(unregister_(), S_OK);
+  ASSERT_EQ(server_.UnregisterServer(), S_OK);
   for (const std::string& key : {std::string("CLSID\\") + lib_.clsid, std::string(lib_.name) + "." + lib_.coclass,
                                  std::string("TypeLib\\") + lib_.libid, std::string("Interface\\") + lib_.iid,
                                  std::string("Interface\\") + lib_.eventsIid})
@@ -292,7 +282,7 @@ TEST_P(ControlLibraryTest, UnregisterLeavesNoKey) {
 
 TEST_P(ControlLibraryTest, RegistrationFailsWhereTheRegistryCannotBeWritten) {
   UseDatabase("/proc/baduk-no-such-folder/registry.db");
-  EXPECT_EQ(register_(), E_FAIL);
+  EXPECT_EQ(server_.RegisterServer(), E_FAIL);
 }
 
 TEST_P(ControlLibraryTest, CreatedByClsidAndByProgIdAsTheSameClass) {
@@ -320,11 +310,11 @@ TEST_P(ControlLibraryTest, CreatedByClsidAndByProgIdAsTheSameClass) {
 
 TEST_P(ControlLibraryTest, ClassObjectErrorsLeaveNoResult) {
   void* object = reinterpret_cast<void*>(1);
-  EXPECT_EQ(get_(Guid("{12345678-1234-1234-1234-123456789ABC}"), IID_IClassFactory, &object),
+  EXPECT_EQ(server_.GetClassObject(Guid("{12345678-1234-1234-1234-123456789ABC}"), IID_IClassFactory, &object),
             CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(object, nullptr);
   object = reinterpret_cast<void*>(1);
-  EXPECT_EQ(get_(Guid(lib_.clsid), IID_IDispatch, &object), E_NOINTERFACE);
+  EXPECT_EQ(server_.GetClassObject(Guid(lib_.clsid), IID_IDispatch, &object), E_NOINTERFACE);
   EXPECT_EQ(object, nullptr);
   ComPtr<IDispatch> d;
   EXPECT_EQ(CoCreateInstance(Guid("{12345678-1234-1234-1234-123456789ABC}"), nullptr, CLSCTX_INPROC_SERVER,
@@ -333,27 +323,27 @@ TEST_P(ControlLibraryTest, ClassObjectErrorsLeaveNoResult) {
 }
 
 TEST_P(ControlLibraryTest, CanUnloadFollowsObjectsAndLocks) {
-  EXPECT_EQ(canUnload_(), S_OK);
+  EXPECT_EQ(server_.CanUnloadNow(), S_OK);
   ComPtr<IClassFactory> factory, again;
-  ASSERT_EQ(get_(Guid(lib_.clsid), IID_IClassFactory, factory.PutVoid()), S_OK);
-  ASSERT_EQ(get_(Guid(lib_.clsid), IID_IClassFactory, again.PutVoid()), S_OK);
+  ASSERT_EQ(server_.GetClassObject(Guid(lib_.clsid), IID_IClassFactory, factory.PutVoid()), S_OK);
+  ASSERT_EQ(server_.GetClassObject(Guid(lib_.clsid), IID_IClassFactory, again.PutVoid()), S_OK);
   EXPECT_EQ(factory.Get(), again.Get()) << "one factory serves the library";
-  EXPECT_EQ(canUnload_(), S_FALSE);
+  EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);
   ComPtr<IDispatch> d;
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, d.PutVoid()), S_OK);
   factory.Reset();
   again.Reset();
-  EXPECT_EQ(canUnload_(), S_FALSE);
+  EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);
   d.Reset();
-  EXPECT_EQ(canUnload_(), S_OK);
-  ASSERT_EQ(get_(Guid(lib_.clsid), IID_IClassFactory, factory.PutVoid()), S_OK);
+  EXPECT_EQ(server_.CanUnloadNow(), S_OK);
+  ASSERT_EQ(server_.GetClassObject(Guid(lib_.clsid), IID_IClassFactory, factory.PutVoid()), S_OK);
   factory->LockServer(1);
   factory.Reset();
-  EXPECT_EQ(canUnload_(), S_FALSE);
-  ASSERT_EQ(get_(Guid(lib_.clsid), IID_IClassFactory, factory.PutVoid()), S_OK);
+  EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);
+  ASSERT_EQ(server_.GetClassObject(Guid(lib_.clsid), IID_IClassFactory, factory.PutVoid()), S_OK);
   factory->LockServer(0);
   factory.Reset();
-  EXPECT_EQ(canUnload_(), S_OK);
+  EXPECT_EQ(server_.CanUnloadNow(), S_OK);
 }
 
 TEST_P(ControlLibraryTest, TypeLibraryLoadsByLibidAndVersion) {
@@ -630,11 +620,11 @@ TEST_P(ControlLibraryTest, OnDestroyArrivesOnRelease) {
   ComPtr<TEventSink> sink(new TEventSink(Guid(lib_.eventsIid)));
   ASSERT_NE(Connect(d.Get(), sink.Get()), 0u);
   const std::size_t before = sink->heard.size();
-  EXPECT_EQ(canUnload_(), S_FALSE);
+  EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);
   d.Reset();
   ASSERT_EQ(sink->heard.size(), before + 1);
   EXPECT_EQ(sink->heard.back(), Event(6, 205));
-  EXPECT_EQ(canUnload_(), S_OK);
+  EXPECT_EQ(server_.CanUnloadNow(), S_OK);
 }
 
 TEST_P(ControlLibraryTest, VersionBlockAndToolboxPicture) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/com/ComServer.h"
+#include "platform/com/ComTestSupport.h"
 #include "platform/com/TypeLib.h"
 #include "platform/registry/RegistryTestSupport.h"
 #include "platform/windows/WindowSystem.h"
@@ -37,25 +38,6 @@ std::string DefaultValueLine(const std::string& text) {
   }
   return out + "\"";
 }
-
-// The library's own exports, from a loaded copy.
-struct LoadedCopy {
-  void* handle = nullptr;
-  DllRegisterServerFunction registerServer = nullptr;
-  DllRegisterServerFunction unregisterServer = nullptr;
-
-  explicit LoadedCopy(const std::string& path) {
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return;
-    registerServer = reinterpret_cast<DllRegisterServerFunction>(dlsym(handle, "DllRegisterServer"));
-    unregisterServer = reinterpret_cast<DllRegisterServerFunction>(dlsym(handle, "DllUnregisterServer"));
-  }
-  ~LoadedCopy() {
-    if (handle) dlclose(handle);
-  }
-  LoadedCopy(const LoadedCopy&) = delete;
-  LoadedCopy& operator=(const LoadedCopy&) = delete;
-};
 
 class ControlRegistrationTest : public RegistryTest {
  protected:
@@ -102,10 +84,9 @@ TEST_F(ControlRegistrationTest, RegistersCreatesAndUnregistersFromAFolderNamedIn
     SCOPED_TRACE(f.label);
     const std::string path = CopyInto(f.name);
     {
-      LoadedCopy lib(path);
-      ASSERT_NE(lib.handle, nullptr) << dlerror();
-      ASSERT_TRUE(lib.registerServer && lib.unregisterServer);
-      ASSERT_EQ(lib.registerServer(), S_OK);
+      TLoadedServer lib;  // the library's own exports, from the loaded copy
+      ASSERT_TRUE(lib.Load(path)) << dlerror();
+      ASSERT_EQ(lib.RegisterServer(), S_OK);
 
       // The registry keeps the file's name whole: its text export (UTF-8) shows it.
       const std::string server = RegExportText(std::string("HKEY_CLASSES_ROOT\\CLSID\\") + kClsid +
@@ -138,7 +119,7 @@ TEST_F(ControlRegistrationTest, RegistersCreatesAndUnregistersFromAFolderNamedIn
         EXPECT_EQ(tl->GetDescription()->name, "askgrid");
       }
 
-      ASSERT_EQ(lib.unregisterServer(), S_OK);
+      ASSERT_EQ(lib.UnregisterServer(), S_OK);
     }
     for (const std::string& key : {std::string("CLSID\\") + kClsid, std::string(kProgId),
                                    std::string("TypeLib\\") + kLibid, std::string("Interface\\") + kIid}) {
@@ -175,9 +156,8 @@ void AllowKeys(const std::string& dbPath) {
 
 TEST_F(ControlRegistrationTest, ARegistrationThatFailsHalfWayLeavesTheRegistryAsItWas) {
   const std::string path = CopyInto("libs/café");
-  LoadedCopy lib(path);
-  ASSERT_NE(lib.handle, nullptr) << dlerror();
-  ASSERT_TRUE(lib.registerServer);
+  TLoadedServer lib;
+  ASSERT_TRUE(lib.Load(path)) << dlerror();
   // What was there before: an older registration of the same class from elsewhere, whose
   // values the new one overwrites, and keys of other classes.
   RegImportText(std::string("Windows Registry Editor Version 5.00\n\n") +
@@ -193,14 +173,14 @@ TEST_F(ControlRegistrationTest, ARegistrationThatFailsHalfWayLeavesTheRegistryAs
   for (const char* refused : {"flags", "miscstatus", "verb"}) {
     SCOPED_TRACE(refused);
     RefuseKey(dbPath_, refused);
-    EXPECT_EQ(lib.registerServer(), E_FAIL);
+    EXPECT_EQ(lib.RegisterServer(), E_FAIL);
     EXPECT_EQ(RegExportText("HKEY_CLASSES_ROOT"), classesBefore);
     EXPECT_EQ(RegExportText("HKEY_CURRENT_USER"), userBefore);
     AllowKeys(dbPath_);
   }
 
   // Nothing is left half done: the same registration now goes through.
-  ASSERT_EQ(lib.registerServer(), S_OK);
+  ASSERT_EQ(lib.RegisterServer(), S_OK);
   const std::string server =
       RegExportText(std::string("HKEY_CLASSES_ROOT\\CLSID\\") + kClsid + "\\InprocServer32");
   EXPECT_NE(server.find(DefaultValueLine(path) + "\n"), std::string::npos) << server;

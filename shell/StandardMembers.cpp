@@ -40,6 +40,12 @@ void PutFont(TShellForm& f, C& c) {
   f.Font()->Assign(copy);
 }
 
+// A property the form keeps as a flag: read and written as a boolean.
+void AddFlag(TMemberTable& t, DISPID id, bool (TShellForm::*read)() const, void (TShellForm::*write)(bool)) {
+  t.push_back({id, DISPATCH_PROPERTYGET, [read](void* self, C& c) { c.ReturnBool((Form(self).*read)()); }});
+  t.push_back({id, DISPATCH_PROPERTYPUT, [write](void* self, C& c) { (Form(self).*write)(c.Bool(0)); }});
+}
+
 // The DISPIDs of the properties both variants have, in the order of the interface.
 struct Ids {
   DISPID visible, autoScroll, autoSize, axBorderStyle, keyPreview, pixelsPerInch, printScale,
@@ -47,12 +53,9 @@ struct Ids {
 };
 
 void AddShared(TMemberTable& t, const Ids& id) {
-  t.push_back(Get(id.visible, [](TShellForm& f, C& c) { c.ReturnBool(f.Visible()); }));
-  t.push_back(Put(id.visible, [](TShellForm& f, C& c) { f.SetVisible(c.Bool(0)); }));
-  t.push_back(Get(id.autoScroll, [](TShellForm& f, C& c) { c.ReturnBool(f.AutoScroll()); }));
-  t.push_back(Put(id.autoScroll, [](TShellForm& f, C& c) { f.SetAutoScroll(c.Bool(0)); }));
-  t.push_back(Get(id.autoSize, [](TShellForm& f, C& c) { c.ReturnBool(f.AutoSize()); }));
-  t.push_back(Put(id.autoSize, [](TShellForm& f, C& c) { f.SetAutoSize(c.Bool(0)); }));
+  AddFlag(t, id.visible, &TShellForm::Visible, &TShellForm::SetVisible);
+  AddFlag(t, id.autoScroll, &TShellForm::AutoScroll, &TShellForm::SetAutoScroll);
+  AddFlag(t, id.autoSize, &TShellForm::AutoSize, &TShellForm::SetAutoSize);
   t.push_back(Get(id.axBorderStyle, [](TShellForm& f, C& c) { c.ReturnLong(f.AxBorderStyle()); }));
   t.push_back(Put(id.axBorderStyle, [](TShellForm& f, C& c) { f.SetAxBorderStyle(BorderStyle(c.Long(0))); }));
   t.push_back(Get(DISPID_CAPTION, [](TShellForm& f, C& c) { c.ReturnText(f.Caption()); }));
@@ -69,24 +72,19 @@ void AddShared(TMemberTable& t, const Ids& id) {
   }));
   t.push_back(Put(DISPID_FONT, PutFont));
   t.push_back(PutRef(DISPID_FONT, PutFont));
-  t.push_back(Get(id.keyPreview, [](TShellForm& f, C& c) { c.ReturnBool(f.KeyPreview()); }));
-  t.push_back(Put(id.keyPreview, [](TShellForm& f, C& c) { f.SetKeyPreview(c.Bool(0)); }));
+  AddFlag(t, id.keyPreview, &TShellForm::KeyPreview, &TShellForm::SetKeyPreview);
   t.push_back(Get(id.pixelsPerInch, [](TShellForm& f, C& c) { c.ReturnLong(f.PixelsPerInch()); }));
   t.push_back(Put(id.pixelsPerInch, [](TShellForm& f, C& c) { f.SetPixelsPerInch(c.Long(0)); }));
   t.push_back(Get(id.printScale, [](TShellForm& f, C& c) { c.ReturnLong(f.PrintScale()); }));
   t.push_back(Put(id.printScale, [](TShellForm& f, C& c) { f.SetPrintScale(PrintScale(c.Long(0))); }));
-  t.push_back(Get(id.scaled, [](TShellForm& f, C& c) { c.ReturnBool(f.Scaled()); }));
-  t.push_back(Put(id.scaled, [](TShellForm& f, C& c) { f.SetScaled(c.Bool(0)); }));
+  AddFlag(t, id.scaled, &TShellForm::Scaled, &TShellForm::SetScaled);
   t.push_back(Get(id.active, [](TShellForm& f, C& c) { c.ReturnBool(f.Active()); }));
-  t.push_back(Get(id.dropTarget, [](TShellForm& f, C& c) { c.ReturnBool(f.DropTarget()); }));
-  t.push_back(Put(id.dropTarget, [](TShellForm& f, C& c) { f.SetDropTarget(c.Bool(0)); }));
+  AddFlag(t, id.dropTarget, &TShellForm::DropTarget, &TShellForm::SetDropTarget);
   t.push_back(Get(id.helpFile, [](TShellForm& f, C& c) { c.ReturnText(f.HelpFile()); }));
   t.push_back(Put(id.helpFile, [](TShellForm& f, C& c) { f.SetHelpFile(c.Text(0)); }));
-  t.push_back(Get(id.doubleBuffered, [](TShellForm& f, C& c) { c.ReturnBool(f.DoubleBuffered()); }));
-  t.push_back(Put(id.doubleBuffered, [](TShellForm& f, C& c) { f.SetDoubleBuffered(c.Bool(0)); }));
+  AddFlag(t, id.doubleBuffered, &TShellForm::DoubleBuffered, &TShellForm::SetDoubleBuffered);
   t.push_back(Get(id.visibleDockClientCount, [](TShellForm& f, C& c) { c.ReturnLong(f.VisibleDockClientCount()); }));
-  t.push_back(Get(DISPID_ENABLED, [](TShellForm& f, C& c) { c.ReturnBool(f.Enabled()); }));
-  t.push_back(Put(DISPID_ENABLED, [](TShellForm& f, C& c) { f.SetEnabled(c.Bool(0)); }));
+  AddFlag(t, DISPID_ENABLED, &TShellForm::Enabled, &TShellForm::SetEnabled);
 }
 
 }  // namespace

@@ -10,17 +10,6 @@
 
 int TTestControl::living = 0;
 
-namespace {
-
-ComPtr<ITypeInfo> TypeInfoNamed(const char* name) { return ModuleTypeInfo(HInstance(), name); }
-
-const TEventSource& Events() {
-  static const TEventSource source(TypeInfoNamed("ITestControlEvents"));
-  return source;
-}
-
-}  // namespace
-
 const TDispatcher<TTestControl>& TTestControl::Dispatcher() {
   using C = TDispatchCall;
   using T = TTestControl;

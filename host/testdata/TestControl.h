@@ -29,6 +29,7 @@ class TTestControl final : public TTestObject<TTestControl>, public IEmbeddedCon
   HRESULT GetWindow(HWND* window) override;
 
   static const TDispatcher<TTestControl>& Dispatcher();
+  static constexpr char kEventsInterface[] = "ITestControlEvents";
   // Fires an event to the connected sink, if any (arguments in declaration order).
   HRESULT Fire(DISPID id, std::span<VARIANT> args);
 

@@ -50,24 +50,14 @@ class ComServerTest : public RegistryTest {
  protected:
   void SetUp() override {
     RegistryTest::SetUp();
-    handle_ = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-    getClassObject_ = reinterpret_cast<DllGetClassObjectFunction>(dlsym(handle_, "DllGetClassObject"));
-    canUnloadNow_ = reinterpret_cast<DllCanUnloadNowFunction>(dlsym(handle_, "DllCanUnloadNow"));
-    register_ = reinterpret_cast<DllRegisterServerFunction>(dlsym(handle_, "DllRegisterServer"));
-    unregister_ = reinterpret_cast<DllRegisterServerFunction>(dlsym(handle_, "DllUnregisterServer"));
-    ASSERT_TRUE(getClassObject_ && canUnloadNow_ && register_ && unregister_);
+    ASSERT_TRUE(server_.Load(kLibrary)) << dlerror();
   }
   void TearDown() override {
-    if (handle_) dlclose(handle_);
+    server_.Unload();
     RegistryTest::TearDown();
   }
 
-  void* handle_ = nullptr;
-  DllGetClassObjectFunction getClassObject_ = nullptr;
-  DllCanUnloadNowFunction canUnloadNow_ = nullptr;
-  DllRegisterServerFunction register_ = nullptr;
-  DllRegisterServerFunction unregister_ = nullptr;
+  TLoadedServer server_;
 };
 
 TEST(ComServerExports, AreExactlyTheFour) {
@@ -78,7 +68,7 @@ TEST(ComServerExports, AreExactlyTheFour) {
 }
 
 TEST_F(ComServerTest, RegistersCreatesByClsidAndProgIdAndUnregisters) {
-  ASSERT_EQ(register_(), S_OK);
+  ASSERT_EQ(server_.RegisterServer(), S_OK);
   const std::string path = LibraryPath();
   EXPECT_EQ(ClassesValue(kClsidKey), "Sample Control");
   EXPECT_EQ(ClassesValue(kClsidKey + "\\InprocServer32"), path);
@@ -122,7 +112,7 @@ TEST_F(ComServerTest, RegistersCreatesByClsidAndProgIdAndUnregisters) {
     EXPECT_EQ(LoadRegTypeLib(LIBID_comsample, 2, 0, 0, lib.Put()), TYPE_E_LIBNOTREGISTERED);
   }
 
-  ASSERT_EQ(unregister_(), S_OK);
+  ASSERT_EQ(server_.UnregisterServer(), S_OK);
   for (const std::string& key : {kClsidKey, std::string("comsample.Sample"), kLibKey,
                                  std::string("Interface\\{5A1B7C11-0D2E-4F3A-9B4C-1D2E3F405060}"),
                                  std::string("Interface\\{5A1B7C12-0D2E-4F3A-9B4C-1D2E3F405060}")})
@@ -140,11 +130,11 @@ TEST_F(ComServerTest, UnknownClassesAreRefused) {
   const CLSID other = MakeGuid("0F0F0F0F-1111-2222-3333-444444444444");
   ComPtr<IClassFactory> factory;
   IClassFactory* raw = reinterpret_cast<IClassFactory*>(0x1);
-  EXPECT_EQ(getClassObject_(other, IID_IClassFactory, reinterpret_cast<void**>(&raw)),
+  EXPECT_EQ(server_.GetClassObject(other, IID_IClassFactory, reinterpret_cast<void**>(&raw)),
             CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(raw, nullptr);
   // The library's own class, asked for an interface a factory lacks.
-  EXPECT_EQ(getClassObject_(CLSID_Sample, IID_IDispatch, reinterpret_cast<void**>(&raw)), E_NOINTERFACE);
+  EXPECT_EQ(server_.GetClassObject(CLSID_Sample, IID_IDispatch, reinterpret_cast<void**>(&raw)), E_NOINTERFACE);
   EXPECT_EQ(raw, nullptr);
 
   ComPtr<IUnknown> object;
@@ -164,29 +154,29 @@ TEST_F(ComServerTest, UnknownClassesAreRefused) {
   EXPECT_EQ(CoCreateInstance(other, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.PutVoid()),
             CO_E_DLLNOTFOUND);
   // Aggregation is not offered.
-  ASSERT_EQ(getClassObject_(CLSID_Sample, IID_IClassFactory, factory.PutVoid()), S_OK);
+  ASSERT_EQ(server_.GetClassObject(CLSID_Sample, IID_IClassFactory, factory.PutVoid()), S_OK);
   auto outer = reinterpret_cast<IUnknown*>(factory.Get());
   EXPECT_EQ(factory->CreateInstance(outer, IID_IUnknown, object.PutVoid()), CLASS_E_NOAGGREGATION);
 }
 
 TEST_F(ComServerTest, CanUnloadNowFollowsLivingObjects) {
-  EXPECT_EQ(canUnloadNow_(), S_OK);
+  EXPECT_EQ(server_.CanUnloadNow(), S_OK);
   ComPtr<IClassFactory> factory;
-  ASSERT_EQ(getClassObject_(CLSID_Sample, IID_IClassFactory, factory.PutVoid()), S_OK);
-  EXPECT_EQ(canUnloadNow_(), S_FALSE);  // a factory in use
+  ASSERT_EQ(server_.GetClassObject(CLSID_Sample, IID_IClassFactory, factory.PutVoid()), S_OK);
+  EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);  // a factory in use
   ComPtr<IDispatch> a, b;
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, a.PutVoid()), S_OK);
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, b.PutVoid()), S_OK);
   ASSERT_EQ(factory->LockServer(1), S_OK);
   factory.Reset();
   a.Reset();
-  EXPECT_EQ(canUnloadNow_(), S_FALSE);  // b lives, and the lock
+  EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);  // b lives, and the lock
   b.Reset();
-  EXPECT_EQ(canUnloadNow_(), S_FALSE);  // the lock
-  ASSERT_EQ(getClassObject_(CLSID_Sample, IID_IClassFactory, factory.PutVoid()), S_OK);
+  EXPECT_EQ(server_.CanUnloadNow(), S_FALSE);  // the lock
+  ASSERT_EQ(server_.GetClassObject(CLSID_Sample, IID_IClassFactory, factory.PutVoid()), S_OK);
   ASSERT_EQ(factory->LockServer(0), S_OK);
   factory.Reset();
-  EXPECT_EQ(canUnloadNow_(), S_OK);
+  EXPECT_EQ(server_.CanUnloadNow(), S_OK);
 }
 
 TEST_F(ComServerTest, TypeLibraryLoadsFromTheLibraryFileOrText) {
@@ -210,9 +200,8 @@ bool LibraryLoaded() {
 }
 
 TEST_F(ComServerTest, UnusedLibrariesAreUnloadedAndUsedOnesKept) {
-  ASSERT_EQ(register_(), S_OK);
-  dlclose(handle_);  // from here on only the COM runtime holds the library
-  handle_ = nullptr;
+  ASSERT_EQ(server_.RegisterServer(), S_OK);
+  server_.Unload();  // from here on only the COM runtime holds the library
   ComPtr<IDispatch> object;
   ASSERT_EQ(CoCreateInstance(CLSID_Sample, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.PutVoid()),
             S_OK);

@@ -1,8 +1,9 @@
 #pragma once
 // Shared by the tests and benchmarks that reach an object as a page's script does: a member
 // found by name and called through IDispatch::Invoke with its arguments in declaration
-// order, and the event sink a page connects to a control.
+// order, the event sink a page connects to a control, and a server library loaded by hand.
 
+#include <dlfcn.h>
 #include <stdio.h>
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/ComServer.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Unknown.h"
@@ -120,6 +122,46 @@ inline DWORD ConnectEvents(IUnknown* object, const IID& events, IDispatch* sink,
   if (hr) *hr = r;
   return SUCCEEDED(r) ? cookie : 0;
 }
+
+// An in-process server library loaded with dlopen, as a client that bypasses the registry
+// loads it, with its four exports (each null when the library lacks it). Unload lets go of
+// this reference; the destructor does it too.
+class TLoadedServer {
+ public:
+  TLoadedServer() = default;
+  TLoadedServer(const TLoadedServer&) = delete;
+  TLoadedServer& operator=(const TLoadedServer&) = delete;
+  ~TLoadedServer() { Unload(); }
+
+  // False when dlopen fails (dlerror() says why) or an export is missing.
+  bool Load(const std::string& path) {
+    Unload();
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) return false;
+    GetClassObject = reinterpret_cast<DllGetClassObjectFunction>(dlsym(handle_, "DllGetClassObject"));
+    CanUnloadNow = reinterpret_cast<DllCanUnloadNowFunction>(dlsym(handle_, "DllCanUnloadNow"));
+    RegisterServer = reinterpret_cast<DllRegisterServerFunction>(dlsym(handle_, "DllRegisterServer"));
+    UnregisterServer = reinterpret_cast<DllRegisterServerFunction>(dlsym(handle_, "DllUnregisterServer"));
+    return GetClassObject && CanUnloadNow && RegisterServer && UnregisterServer;
+  }
+  bool Loaded() const { return handle_ != nullptr; }
+  void Unload() {
+    if (handle_) dlclose(handle_);
+    handle_ = nullptr;
+    GetClassObject = nullptr;
+    CanUnloadNow = nullptr;
+    RegisterServer = nullptr;
+    UnregisterServer = nullptr;
+  }
+
+  DllGetClassObjectFunction GetClassObject = nullptr;
+  DllCanUnloadNowFunction CanUnloadNow = nullptr;
+  DllRegisterServerFunction RegisterServer = nullptr;
+  DllRegisterServerFunction UnregisterServer = nullptr;
+
+ private:
+  void* handle_ = nullptr;
+};
 
 // The names a shared library exports (its defined dynamic symbols), as nm lists them;
 // nothing when nm cannot read it.

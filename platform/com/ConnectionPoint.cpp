@@ -6,23 +6,41 @@
 
 namespace {
 
-// Enumerators over a snapshot taken when they are made.
-class TEnumConnections final : public TComObject, public IEnumConnections {
+// What an enumerator hands out from its snapshot, with a reference of the caller's own.
+void CopyOut(const std::pair<ComPtr<IUnknown>, DWORD>& from, CONNECTDATA& to) {
+  to.pUnk = from.first.Get();
+  if (to.pUnk) to.pUnk->AddRef();
+  to.dwCookie = from.second;
+}
+
+void CopyOut(const ComPtr<IConnectionPoint>& from, IConnectionPoint*& to) {
+  to = from.Get();
+  to->AddRef();
+}
+
+// An enumerator over a snapshot taken when it is made.
+template <class Enum, class Item, class Stored, const IID& EnumIid>
+class TSnapshotEnum final : public TComObject, public Enum {
  public:
-  explicit TEnumConnections(std::vector<std::pair<ComPtr<IUnknown>, DWORD>> items)
-      : items_(std::move(items)) {}
+  explicit TSnapshotEnum(std::vector<Stored> items) : items_(std::move(items)) {}
+
+  // Makes an enumerator at position pos and hands it out as Enum (throws when out of memory).
+  static HRESULT Make(std::vector<Stored> items, std::size_t pos, Enum** out) {
+    auto* e = new TSnapshotEnum(std::move(items));
+    e->pos_ = pos;
+    return e->QueryInterface(EnumIid, reinterpret_cast<void**>(out));
+  }
+
   HRESULT QueryInterface(REFIID iid, void** object) override {
-    return QueryInterfaceAs<IEnumConnections>(this, iid, object, {IID_IUnknown, IID_IEnumConnections});
+    return QueryInterfaceAs<Enum>(this, iid, object, {IID_IUnknown, EnumIid});
   }
   BADUK_COM_REFCOUNT
 
-  HRESULT Next(ULONG count, CONNECTDATA* items, ULONG* fetched) override {
+  HRESULT Next(ULONG count, Item* items, ULONG* fetched) override {
     if (items == nullptr || (count > 1 && fetched == nullptr)) return E_POINTER;
     ULONG n = 0;
     while (n < count && pos_ < items_.size()) {
-      items[n].pUnk = items_[pos_].first.Get();
-      if (items[n].pUnk) items[n].pUnk->AddRef();
-      items[n].dwCookie = items_[pos_].second;
+      CopyOut(items_[pos_], items[n]);
       ++n;
       ++pos_;
     }
@@ -38,12 +56,10 @@ class TEnumConnections final : public TComObject, public IEnumConnections {
     pos_ = 0;
     return S_OK;
   }
-  HRESULT Clone(IEnumConnections** copy) override {
+  HRESULT Clone(Enum** copy) override {
     if (copy == nullptr) return E_POINTER;
     try {
-      auto* c = new TEnumConnections(items_);
-      c->pos_ = pos_;
-      return c->QueryInterface(IID_IEnumConnections, reinterpret_cast<void**>(copy));
+      return Make(items_, pos_, copy);
     } catch (...) {
       *copy = nullptr;
       return E_OUTOFMEMORY;
@@ -51,57 +67,14 @@ class TEnumConnections final : public TComObject, public IEnumConnections {
   }
 
  private:
-  std::vector<std::pair<ComPtr<IUnknown>, DWORD>> items_;
+  std::vector<Stored> items_;
   std::size_t pos_ = 0;
 };
 
-class TEnumConnectionPoints final : public TComObject, public IEnumConnectionPoints {
- public:
-  explicit TEnumConnectionPoints(std::vector<ComPtr<IConnectionPoint>> items)
-      : items_(std::move(items)) {}
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    return QueryInterfaceAs<IEnumConnectionPoints>(this, iid, object,
-                                                   {IID_IUnknown, IID_IEnumConnectionPoints});
-  }
-  BADUK_COM_REFCOUNT
-
-  HRESULT Next(ULONG count, IConnectionPoint** items, ULONG* fetched) override {
-    if (items == nullptr || (count > 1 && fetched == nullptr)) return E_POINTER;
-    ULONG n = 0;
-    while (n < count && pos_ < items_.size()) {
-      items[n] = items_[pos_].Get();
-      items[n]->AddRef();
-      ++n;
-      ++pos_;
-    }
-    if (fetched) *fetched = n;
-    return n == count ? S_OK : S_FALSE;
-  }
-  HRESULT Skip(ULONG count) override {
-    std::size_t left = items_.size() - pos_;
-    pos_ += std::min<std::size_t>(left, count);
-    return count <= left ? S_OK : S_FALSE;
-  }
-  HRESULT Reset() override {
-    pos_ = 0;
-    return S_OK;
-  }
-  HRESULT Clone(IEnumConnectionPoints** copy) override {
-    if (copy == nullptr) return E_POINTER;
-    try {
-      auto* c = new TEnumConnectionPoints(items_);
-      c->pos_ = pos_;
-      return c->QueryInterface(IID_IEnumConnectionPoints, reinterpret_cast<void**>(copy));
-    } catch (...) {
-      *copy = nullptr;
-      return E_OUTOFMEMORY;
-    }
-  }
-
- private:
-  std::vector<ComPtr<IConnectionPoint>> items_;
-  std::size_t pos_ = 0;
-};
+using TEnumConnections = TSnapshotEnum<IEnumConnections, CONNECTDATA,
+                                       std::pair<ComPtr<IUnknown>, DWORD>, IID_IEnumConnections>;
+using TEnumConnectionPoints = TSnapshotEnum<IEnumConnectionPoints, IConnectionPoint*,
+                                            ComPtr<IConnectionPoint>, IID_IEnumConnectionPoints>;
 
 }  // namespace
 
@@ -180,8 +153,7 @@ HRESULT TConnectionPoint::EnumConnections(IEnumConnections** connections) {
   try {
     std::vector<std::pair<ComPtr<IUnknown>, DWORD>> items;
     for (const Connection& c : connections_) items.emplace_back(c.sink, c.cookie);
-    auto* e = new TEnumConnections(std::move(items));
-    return e->QueryInterface(IID_IEnumConnections, reinterpret_cast<void**>(connections));
+    return TEnumConnections::Make(std::move(items), 0, connections);
   } catch (...) {
     return E_OUTOFMEMORY;
   }
@@ -230,8 +202,7 @@ HRESULT TConnectionPoints::EnumConnectionPoints(IEnumConnectionPoints** points) 
   try {
     std::vector<ComPtr<IConnectionPoint>> items;
     for (const auto& p : points_) items.emplace_back(p.Get());
-    auto* e = new TEnumConnectionPoints(std::move(items));
-    return e->QueryInterface(IID_IEnumConnectionPoints, reinterpret_cast<void**>(points));
+    return TEnumConnectionPoints::Make(std::move(items), 0, points);
   } catch (...) {
     return E_OUTOFMEMORY;
   }

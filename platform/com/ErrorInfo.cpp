@@ -11,17 +11,8 @@ namespace {
 class TErrorObject final : public TComObject, public IErrorInfo, public ICreateErrorInfo {
  public:
   HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IErrorInfo) {
-      *object = static_cast<IErrorInfo*>(this);
-    } else if (iid == IID_ICreateErrorInfo) {
-      *object = static_cast<ICreateErrorInfo*>(this);
-    } else {
-      return E_NOINTERFACE;
-    }
-    AddRefImpl();
-    return S_OK;
+    return QueryInterfaceTable(iid, object, TInterfaceRow<IErrorInfo>{this, {IID_IUnknown, IID_IErrorInfo}},
+                               TInterfaceRow<ICreateErrorInfo>{this, {IID_ICreateErrorInfo}});
   }
   BADUK_COM_REFCOUNT
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/com/TypeLib.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ struct Token {
   std::string text;
   int line = 1;
 };
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
@@ -275,7 +269,7 @@ class Reader {
     for (;;) {
       Attribute a;
       a.line = sc_.Peek().line;
-      a.name = Lower(Identifier("an attribute"));
+      a.name = AsciiLowerText(Identifier("an attribute"));
       if (a.name == "uuid" || a.name == "version") {
         a.value = sc_.RawUntilParen();
       } else if (a.name == "helpstring" || a.name == "helpfile") {
@@ -359,7 +353,7 @@ class Reader {
       std::string file = StringLiteral();
       Expect(")");
       Expect(";");
-      if (Lower(file) != "stdole2.tlb") throw EIdlError(line, "unknown type library '" + file + "'");
+      if (AsciiLowerText(file) != "stdole2.tlb") throw EIdlError(line, "unknown type library '" + file + "'");
       lib_.imports.push_back(file);
       return;
     }
@@ -396,7 +390,7 @@ class Reader {
   }
 
   TypeDescription& NewType(TypeKind kind, const std::string& name, int line) {
-    if (lib_.FindType(name) != nullptr || Lower(name) == Lower(lib_.name))
+    if (lib_.FindType(name) != nullptr || AsciiLowerText(name) == AsciiLowerText(lib_.name))
       throw EIdlError(line, "'" + name + "' declared twice");
     lib_.types.emplace_back();
     TypeDescription& t = lib_.types.back();
@@ -588,7 +582,7 @@ class Reader {
         f.retvalIndex = static_cast<int>(i);
       }
       for (std::size_t j = 0; j < i; ++j)
-        if (!f.params[i].name.empty() && Lower(f.params[i].name) == Lower(f.params[j].name))
+        if (!f.params[i].name.empty() && AsciiLowerText(f.params[i].name) == AsciiLowerText(f.params[j].name))
           throw EIdlError(line, "parameter '" + f.params[i].name + "' of '" + f.name + "' given twice");
     }
     if (dualStyle) {
@@ -636,7 +630,7 @@ class Reader {
     std::map<std::string, const FuncDescription*> byName;
     std::map<MEMBERID, const FuncDescription*> byId;
     for (const FuncDescription& f : t.funcs) {
-      std::string key = Lower(f.name);
+      std::string key = AsciiLowerText(f.name);
       auto n = byName.find(key);
       if (n != byName.end()) {
         const FuncDescription& o = *n->second;
@@ -647,14 +641,14 @@ class Reader {
           throw EIdlError(f.line, "accessors of '" + f.name + "' have different ids");
         for (const FuncDescription& g : t.funcs) {
           if (&g == &f) break;
-          if (Lower(g.name) == key && g.invkind == f.invkind)
+          if (AsciiLowerText(g.name) == key && g.invkind == f.invkind)
             throw EIdlError(f.line, "'" + f.name + "' declared twice in '" + t.name + "'");
         }
       } else {
         byName[key] = &f;
       }
       auto d = byId.find(f.id);
-      if (d != byId.end() && Lower(d->second->name) != key)
+      if (d != byId.end() && AsciiLowerText(d->second->name) != key)
         throw EIdlError(f.line, "id " + std::to_string(f.id) + " of '" + f.name +
                                     "' already used by '" + d->second->name + "'");
       byId.emplace(f.id, &f);
@@ -688,7 +682,7 @@ class Reader {
       if (Find(ia, "default")) impl.flags |= IMPLTYPEFLAG_FDEFAULT;
       if (Find(ia, "source")) impl.flags |= IMPLTYPEFLAG_FSOURCE;
       for (const ImplementedInterface& o : lib_.types[index].interfaces) {
-        if (Lower(o.name) == Lower(impl.name))
+        if (AsciiLowerText(o.name) == AsciiLowerText(impl.name))
           throw EIdlError(itemLine, "'" + impl.name + "' listed twice in '" + name + "'");
         if ((impl.flags & IMPLTYPEFLAG_FDEFAULT) && o.flags == impl.flags)
           throw EIdlError(itemLine, "coclass '" + name + "' has two default" +
@@ -725,7 +719,7 @@ class Reader {
         throw EIdlError(valueLine, "value of '" + v.name + "' outside 32 bits");
       v.value = static_cast<LONG>(next);
       ++next;
-      if (!enumNames_.insert(Lower(v.name)).second)
+      if (!enumNames_.insert(AsciiLowerText(v.name)).second)
         throw EIdlError(valueLine, "enumeration value '" + v.name + "' declared twice");
       values.push_back(std::move(v));
       if (!IsPunct(",")) break;

@@ -72,24 +72,26 @@ struct CONNECTDATA {
   DWORD dwCookie;
 };
 
-class IEnumConnections : public IUnknown {
+// The enumerator every collection interface shares: Next hands out up to count items, each
+// with a reference of its own; Skip, Reset and Clone move or copy the position.
+template <class Self, class Item>
+class IEnumOf : public IUnknown {
  public:
-  virtual HRESULT Next(ULONG count, CONNECTDATA* items, ULONG* fetched) = 0;
+  virtual HRESULT Next(ULONG count, Item* items, ULONG* fetched) = 0;
   virtual HRESULT Skip(ULONG count) = 0;
   virtual HRESULT Reset() = 0;
-  virtual HRESULT Clone(IEnumConnections** copy) = 0;
+  virtual HRESULT Clone(Self** copy) = 0;
 
+ protected:
+  ~IEnumOf() = default;
+};
+
+class IEnumConnections : public IEnumOf<IEnumConnections, CONNECTDATA> {
  protected:
   ~IEnumConnections() = default;
 };
 
-class IEnumConnectionPoints : public IUnknown {
- public:
-  virtual HRESULT Next(ULONG count, IConnectionPoint** items, ULONG* fetched) = 0;
-  virtual HRESULT Skip(ULONG count) = 0;
-  virtual HRESULT Reset() = 0;
-  virtual HRESULT Clone(IEnumConnectionPoints** copy) = 0;
-
+class IEnumConnectionPoints : public IEnumOf<IEnumConnectionPoints, IConnectionPoint*> {
  protected:
   ~IEnumConnectionPoints() = default;
 };

@@ -12,20 +12,10 @@
 #include "platform/com/ComRegistry.h"
 #include "platform/com/ComServer.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
 
 namespace {
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // A member name compared with a UTF-16 name from a caller, ignoring ASCII case.
 bool SameName(std::string_view name, std::u16string_view wanted) {

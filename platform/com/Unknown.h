@@ -95,8 +95,9 @@ class ComPtr {
 };
 
 // Reference counting and object counting for classes implementing interfaces. A derived
-// class implements QueryInterface (usually through QueryInterfaceTable) and forwards
-// AddRef/Release to AddRefImpl/ReleaseImpl, or uses the TComObjectImpl macro below.
+// class implements QueryInterface (usually through QueryInterfaceAs or QueryInterfaceTable)
+// and forwards AddRef/Release to AddRefImpl/ReleaseImpl, or uses the BADUK_COM_REFCOUNT
+// macro below.
 class TComObject {
  public:
   // The default argument is evaluated where the object is made, so the object counts in
@@ -126,21 +127,39 @@ class TComObject {
   ULONG AddRef() override { return AddRefImpl(); }     \
   ULONG Release() override { return ReleaseImpl(); }
 
+// One row of an object's interface table: the identifiers for which `self` is handed out as
+// interface I.
+template <class I>
+struct TInterfaceRow {
+  I* self;
+  std::initializer_list<IID> accepted;
+};
+
+// The body of QueryInterface for an object with several interface chains: the first row
+// that accepts iid hands out its pointer, with a reference added.
+template <class... I>
+HRESULT QueryInterfaceTable(REFIID iid, void** object, TInterfaceRow<I>... rows) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  const auto take = [&](auto& row) {
+    for (const IID& a : row.accepted) {
+      if (a == iid) {
+        row.self->AddRef();
+        *object = row.self;
+        return true;
+      }
+    }
+    return false;
+  };
+  return (take(rows) || ...) ? S_OK : E_NOINTERFACE;
+}
+
 // Hands out `self` as `iface` when iid is one of the given identifiers; the usual body of
 // QueryInterface for an object with a single interface chain.
 template <class I>
 HRESULT QueryInterfaceAs(I* iface, REFIID iid, void** object,
                          std::initializer_list<IID> accepted) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  for (const IID& a : accepted) {
-    if (a == iid) {
-      iface->AddRef();
-      *object = iface;
-      return S_OK;
-    }
-  }
-  return E_NOINTERFACE;
+  return QueryInterfaceTable(iid, object, TInterfaceRow<I>{iface, accepted});
 }
 
 // Creates an object of class T and returns it with one reference held by the pointer.

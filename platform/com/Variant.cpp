@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
@@ -553,19 +554,29 @@ TVariant& TVariant::operator=(TVariant&& v) noexcept {
   return *this;
 }
 
-TVariant TVariant::I2(SHORT value) { TVariant v; v.vt = VT_I2; v.iVal = value; return v; }
-TVariant TVariant::I4(LONG value) { TVariant v; v.vt = VT_I4; v.lVal = value; return v; }
-TVariant TVariant::UI1(BYTE value) { TVariant v; v.vt = VT_UI1; v.bVal = value; return v; }
-TVariant TVariant::UI4(ULONG value) { TVariant v; v.vt = VT_UI4; v.ulVal = value; return v; }
-TVariant TVariant::R8(double value) { TVariant v; v.vt = VT_R8; v.dblVal = value; return v; }
-TVariant TVariant::Error(SCODE value) { TVariant v; v.vt = VT_ERROR; v.scode = value; return v; }
+namespace {
+
+// A variant of type vt whose value is in the member named.
+template <class T>
+TVariant Holding(VARTYPE vt, T VARIANT::*member, std::type_identity_t<T> value) {
+  TVariant v;
+  v.vt = vt;
+  v.*member = value;
+  return v;
+}
+
+}  // namespace
+
+TVariant TVariant::I2(SHORT value) { return Holding(VT_I2, &VARIANT::iVal, value); }
+TVariant TVariant::I4(LONG value) { return Holding(VT_I4, &VARIANT::lVal, value); }
+TVariant TVariant::UI1(BYTE value) { return Holding(VT_UI1, &VARIANT::bVal, value); }
+TVariant TVariant::UI4(ULONG value) { return Holding(VT_UI4, &VARIANT::ulVal, value); }
+TVariant TVariant::R8(double value) { return Holding(VT_R8, &VARIANT::dblVal, value); }
+TVariant TVariant::Error(SCODE value) { return Holding(VT_ERROR, &VARIANT::scode, value); }
 TVariant TVariant::Null() { TVariant v; v.vt = VT_NULL; return v; }
 
 TVariant TVariant::Bool(bool value) {
-  TVariant v;
-  v.vt = VT_BOOL;
-  v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-  return v;
+  return Holding(VT_BOOL, &VARIANT::boolVal, value ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 TVariant TVariant::Str(std::u16string_view text) {
@@ -579,33 +590,19 @@ TVariant TVariant::Str(std::u16string_view text) {
 TVariant TVariant::Cp949(std::string_view text) { return Str(Cp949ToUtf16(text)); }
 
 TVariant TVariant::Dispatch(IDispatch* object) {
-  TVariant v;
-  v.vt = VT_DISPATCH;
-  v.pdispVal = object;
   if (object) object->AddRef();
-  return v;
+  return Holding(VT_DISPATCH, &VARIANT::pdispVal, object);
 }
 
 TVariant TVariant::Unknown(IUnknown* object) {
-  TVariant v;
-  v.vt = VT_UNKNOWN;
-  v.punkVal = object;
   if (object) object->AddRef();
-  return v;
+  return Holding(VT_UNKNOWN, &VARIANT::punkVal, object);
 }
 
-TVariant TVariant::RefI2(SHORT* target) {
-  TVariant v;
-  v.vt = VT_I2 | VT_BYREF;
-  v.piVal = target;
-  return v;
-}
+TVariant TVariant::RefI2(SHORT* target) { return Holding(VT_I2 | VT_BYREF, &VARIANT::piVal, target); }
 
 TVariant TVariant::RefVariant(VARIANT* target) {
-  TVariant v;
-  v.vt = VT_VARIANT | VT_BYREF;
-  v.pvarVal = target;
-  return v;
+  return Holding(VT_VARIANT | VT_BYREF, &VARIANT::pvarVal, target);
 }
 
 std::string TVariant::AsCp949() const {

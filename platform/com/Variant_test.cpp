@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 #include "platform/com/Bstr.h"
@@ -43,6 +44,23 @@ struct Row {
   HRESULT hr;
   const char* expected;  // Show() of the result when hr is S_OK
 };
+
+// Converts each row's source and checks the result, and that a failure leaves the
+// destination empty.
+void CheckChangeType(std::span<const Row> rows) {
+  for (const Row& r : rows) {
+    TVariant src = r.source();
+    TVariant dst;
+    HRESULT hr = VariantChangeType(&dst, &src, 0, r.target);
+    EXPECT_EQ(hr, r.hr) << r.what;
+    if (hr == S_OK && r.hr == S_OK) {
+      EXPECT_EQ(Show(dst), r.expected) << r.what;
+    }
+    if (FAILED(hr)) {
+      EXPECT_EQ(dst.vt, VT_EMPTY) << r.what << ": destination touched";
+    }
+  }
+}
 
 TEST(VariantChangeType, FollowsTheCoercionRules) {
   const Row rows[] = {
@@ -105,18 +123,7 @@ TEST(VariantChangeType, FollowsTheCoercionRules) {
       {"to currency", [] { return TVariant::I4(1); }, VT_CY, DISP_E_BADVARTYPE, ""},
       {"to byref", [] { return TVariant::I4(1); }, VT_I4 | VT_BYREF, DISP_E_BADVARTYPE, ""},
   };
-  for (const Row& r : rows) {
-    TVariant src = r.source();
-    TVariant dst;
-    HRESULT hr = VariantChangeType(&dst, &src, 0, r.target);
-    EXPECT_EQ(hr, r.hr) << r.what;
-    if (hr == S_OK && r.hr == S_OK) {
-      EXPECT_EQ(Show(dst), r.expected) << r.what;
-    }
-    if (FAILED(hr)) {
-      EXPECT_EQ(dst.vt, VT_EMPTY) << r.what << ": destination touched";
-    }
-  }
+  CheckChangeType(rows);
 }
 
 // Text in the "&H" (hex) and "&O" (octal) forms that OLE's standard conversion reads, as in
@@ -160,18 +167,7 @@ TEST(VariantChangeType, ReadsHexAndOctalText) {
       {"'&H1.5' to long", [] { return Str(u"&H1.5"); }, VT_I4, DISP_E_TYPEMISMATCH, ""},
       {"'&H1000000000G' to long", [] { return Str(u"&H1000000000G"); }, VT_I4, DISP_E_TYPEMISMATCH, ""},
   };
-  for (const Row& r : rows) {
-    TVariant src = r.source();
-    TVariant dst;
-    HRESULT hr = VariantChangeType(&dst, &src, 0, r.target);
-    EXPECT_EQ(hr, r.hr) << r.what;
-    if (hr == S_OK && r.hr == S_OK) {
-      EXPECT_EQ(Show(dst), r.expected) << r.what;
-    }
-    if (FAILED(hr)) {
-      EXPECT_EQ(dst.vt, VT_EMPTY) << r.what << ": destination touched";
-    }
-  }
+  CheckChangeType(rows);
 }
 
 TEST(VariantChangeType, ReadsThroughReferences) {

@@ -33,6 +33,16 @@ struct Surface {
     for (TPixel p : bmp.Pixels()) n += PixelToColor(p) == colour;
     return n;
   }
+  // Fills the left half with the colour and gives the picture as it then is, for a drawing
+  // that must give it back.
+  TBitmap FillLeftHalf(TColor colour) {
+    c->Brush->Color = colour;
+    c->FillRect(Rect(0, 0, bmp.Width() / 2, bmp.Height()));
+    return bmp;
+  }
+  bool Holds(const TBitmap& picture) const {
+    return std::equal(picture.Pixels().begin(), picture.Pixels().end(), bmp.Pixels().begin());
+  }
 };
 
 TEST(Canvas, LineToLeavesItsEndPointInEveryDirection) {
@@ -104,9 +114,7 @@ TEST(Canvas, StraightLinesInPenModesAndClips) {
   }
   // Exclusive or twice gives the picture back, along a row and a column.
   Surface x(6, 6);
-  x.c->Brush->Color = clTeal;
-  x.c->FillRect(Rect(0, 0, 3, 6));
-  const TBitmap before = x.bmp;
+  const TBitmap before = x.FillLeftHalf(clTeal);
   x.c->Pen->Color = clRed;
   x.c->Pen->Mode = pmXor;
   for (int pass = 0; pass < 2; ++pass) {
@@ -118,7 +126,7 @@ TEST(Canvas, StraightLinesInPenModesAndClips) {
       EXPECT_EQ(x.At(1, 2), static_cast<TColor>(clTeal ^ clRed));
     }
   }
-  EXPECT_TRUE(std::equal(before.Pixels().begin(), before.Pixels().end(), x.bmp.Pixels().begin()));
+  EXPECT_TRUE(x.Holds(before));
 }
 
 TEST(Canvas, RectangleAndFillRectExcludeRightAndBottom) {
@@ -237,9 +245,7 @@ TEST(Canvas, PolylineLeavesItsLastPoint) {
 
 TEST(Canvas, InvertingPenTwiceRestores) {
   Surface s(10, 10);
-  s.c->Brush->Color = clTeal;
-  s.c->FillRect(Rect(0, 0, 5, 10));
-  const TBitmap before = s.bmp;
+  const TBitmap before = s.FillLeftHalf(clTeal);
   s.c->Pen->Mode = pmNot;
   s.c->Brush->Style = bsClear;
   s.c->Rectangle(1, 1, 9, 9);
@@ -247,11 +253,11 @@ TEST(Canvas, InvertingPenTwiceRestores) {
   EXPECT_EQ(s.At(8, 1), clBlack);  // white inverted
   EXPECT_EQ(s.At(4, 4), clTeal);   // inside untouched
   s.c->Rectangle(1, 1, 9, 9);
-  EXPECT_TRUE(std::equal(before.Pixels().begin(), before.Pixels().end(), s.bmp.Pixels().begin()));
+  EXPECT_TRUE(s.Holds(before));
   s.c->DrawFocusRect(Rect(2, 2, 8, 8));
   EXPECT_NE(s.Count(clBlack), 0);
   s.c->DrawFocusRect(Rect(2, 2, 8, 8));
-  EXPECT_TRUE(std::equal(before.Pixels().begin(), before.Pixels().end(), s.bmp.Pixels().begin()));
+  EXPECT_TRUE(s.Holds(before));
 }
 
 TEST(Canvas, PixelsOutOfRangeAreHarmless) {
@@ -367,8 +373,7 @@ TEST(Canvas, MaskedCopyRectGivesWhatThePairGives) {
     two.c->CopyRect(k.dest, k.mask, k.source);
     two.c->CopyMode = SRCPAINT;
     two.c->CopyRect(k.dest, &stone, k.source);
-    EXPECT_TRUE(std::equal(one.bmp.Pixels().begin(), one.bmp.Pixels().end(), two.bmp.Pixels().begin()))
-        << k.what;
+    EXPECT_TRUE(two.Holds(one.bmp)) << k.what;
   }
   // And on known pixels: the ground where the mask is white, the picture on its disc.
   TBitmap m(3, 1), p(3, 1);

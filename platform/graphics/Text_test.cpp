@@ -42,6 +42,10 @@ struct Blank {
     c->Brush->Style = bsClear;
     c->Font->SetColor(clBlack);
   }
+  void Arial(int height) {
+    c->Font->SetName("Arial");
+    c->Font->SetHeight(height);
+  }
 };
 
 TEST(Text, SizesGrowWithTheFontAndKoreanHasItsWidth) {
@@ -97,8 +101,7 @@ TEST(Text, NoAntiAliasing) {
 
 TEST(Text, TextOutSitsInItsCellAndMovesThePen) {
   Blank b;
-  b.c->Font->SetName("Arial");
-  b.c->Font->SetHeight(-16);
+  b.Arial(-16);
   b.c->TextOut(20, 10, "Hg");
   const TRect ink = InkBounds(b.bmp, clBlack);
   const TSize ext = b.c->TextExtent("Hg");
@@ -111,8 +114,7 @@ TEST(Text, TextOutSitsInItsCellAndMovesThePen) {
 
 TEST(Text, OpaqueBrushFillsTheCellClearBrushDoesNot) {
   Blank b;
-  b.c->Font->SetName("Arial");
-  b.c->Font->SetHeight(-12);
+  b.Arial(-12);
   b.c->Brush->Style = bsSolid;
   b.c->Brush->Color = clYellow;
   b.c->TextOut(0, 0, "ab");
@@ -122,8 +124,7 @@ TEST(Text, OpaqueBrushFillsTheCellClearBrushDoesNot) {
 
 TEST(Text, TextRectClipsAndFills) {
   Blank b;
-  b.c->Font->SetName("Arial");
-  b.c->Font->SetHeight(-20);
+  b.Arial(-20);
   b.c->Brush->Style = bsSolid;
   b.c->Brush->Color = clAqua;
   const TRect r = Rect(10, 10, 30, 25);
@@ -155,8 +156,7 @@ TEST(Text, AmpersandRule) {
   // The letter after "&" is underlined: one row of ink under the letter runs its width.
   Blank with, without;
   for (Blank* b : {&with, &without}) {
-    b->c->Font->SetName("Arial");
-    b->c->Font->SetHeight(-14);
+    b->Arial(-14);
   }
   TRect r = Rect(0, 0, 200, 60);
   with.c->DrawText("&n", r, DT_SINGLELINE);
@@ -175,8 +175,7 @@ TEST(Text, DrawTextAlignsAndBreaks) {
                {DT_SINGLELINE | DT_CENTER | DT_VCENTER, true, false, true}};
   for (const Case& k : cases) {
     Blank b;
-    b.c->Font->SetName("Arial");
-    b.c->Font->SetHeight(-12);
+    b.Arial(-12);
     const TRect r = Rect(20, 10, 180, 50);
     TRect rr = r;
     b.c->DrawText("III", rr, k.flags);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/net/HttpClient.h"
+#include "platform/windows/WindowsTestSupport.h"
 
 namespace {
 
@@ -44,12 +45,10 @@ class TServer {
   std::thread thread_;
 };
 
-class NetHttp : public ::testing::Test {
+// The window system on a virtual clock, and the server with its pages.
+class NetHttp : public WindowsFixture {
  protected:
   NetHttp() {
-    auto clock = std::make_unique<TVirtualClock>();
-    clock_ = clock.get();
-    sys_ = std::make_unique<TWindowSystem>(std::move(clock), MakeHeadlessDriver());
     server_->Get("/hello", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("안녕 hello", "text/plain");
     });
@@ -94,8 +93,6 @@ class NetHttp : public ::testing::Test {
     return sys_->CreateWindow(p);
   }
 
-  TVirtualClock* clock_ = nullptr;
-  std::unique_ptr<TWindowSystem> sys_;
   std::atomic<bool> stop_{false};
   TServer server_;
   std::vector<TMillis> ticks_;

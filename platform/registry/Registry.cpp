@@ -137,6 +137,31 @@ LONG Resolve(Db& db, HKEY key, Handle*& h) {
   return db.KeyExists(h->id) ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
+// Runs read(db, handle) on the key the handle names, when it still exists.
+template <class F>
+LONG OnKey(HKEY key, F&& read) {
+  return Guarded([&](Db& db) {
+    Handle* h = nullptr;
+    if (LONG r = Resolve(db, key, h)) return r;
+    return read(db, *h);
+  });
+}
+
+// Runs change(db, handle) in one transaction on the key the handle names, when the handle
+// was opened with the access needed; the change is kept only when it succeeds.
+template <class F>
+LONG ChangeKey(HKEY key, REGSAM needed, F&& change) {
+  return Guarded([&](Db& db) {
+    Handle* h = nullptr;
+    Db::Txn txn(db);
+    if (LONG r = Resolve(db, key, h)) return r;
+    if (!(h->access & needed)) return ERROR_ACCESS_DENIED;
+    const LONG r = change(db, *h);
+    if (r == ERROR_SUCCESS) txn.Commit();
+    return r;
+  });
+}
+
 // The handle's list for enumeration by index. A walk in index order reads the list once
 // and goes on with it as long as this process changes nothing: it sees the key as it was
 // when the walk began, never a name twice or one skipped because another process changed
@@ -190,10 +215,8 @@ LONG RegOpenKeyEx(HKEY key, const char* subKey, REGSAM access, HKEY* result) {
   *result = 0;
   std::vector<std::string> parts;
   if (!KeyParts(subKey, parts)) return ERROR_INVALID_PARAMETER;
-  return Guarded([&](Db& db) {
-    Handle* h = nullptr;
-    if (LONG r = Resolve(db, key, h)) return r;
-    auto id = db.Find(h->id, parts);
+  return OnKey(key, [&](Db& db, const Handle& h) {
+    auto id = db.Find(h.id, parts);
     if (!id) return ERROR_FILE_NOT_FOUND;
     *result = NewHandle(*id, access);
     return ERROR_SUCCESS;
@@ -238,10 +261,8 @@ namespace {
 LONG QueryValue(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* cbData, bool utf8) {
   std::string n;
   if (!StoredName(name, utf8, n)) return ERROR_INVALID_PARAMETER;
-  return Guarded([&](Db& db) {
-    Handle* h = nullptr;
-    if (LONG r = Resolve(db, key, h)) return r;
-    auto v = db.GetValue(h->id, n);
+  return OnKey(key, [&](Db& db, const Handle& h) {
+    auto v = db.GetValue(h.id, n);
     if (!v) return ERROR_FILE_NOT_FOUND;
     return CopyOut(*v, type, data, cbData, utf8);
   });
@@ -263,13 +284,8 @@ LONG SetValue(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD cb
   } else {
     return ERROR_INVALID_PARAMETER;
   }
-  return Guarded([&](Db& db) {
-    Handle* h = nullptr;
-    Db::Txn txn(db);
-    if (LONG r = Resolve(db, key, h)) return r;
-    if (!(h->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    db.SetValue(h->id, v);
-    txn.Commit();
+  return ChangeKey(key, KEY_SET_VALUE, [&](Db& db, const Handle& h) {
+    db.SetValue(h.id, v);
     return ERROR_SUCCESS;
   });
 }
@@ -292,14 +308,8 @@ LONG RegSetValueExUtf8(HKEY key, const char* name, DWORD type, const BYTE* data,
 LONG RegDeleteValue(HKEY key, const char* name) {
   std::string n;
   if (!StoredName(name, false, n)) return ERROR_INVALID_PARAMETER;
-  return Guarded([&](Db& db) {
-    Handle* h = nullptr;
-    Db::Txn txn(db);
-    if (LONG r = Resolve(db, key, h)) return r;
-    if (!(h->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    if (!db.DeleteValue(h->id, n)) return ERROR_FILE_NOT_FOUND;
-    txn.Commit();
-    return ERROR_SUCCESS;
+  return ChangeKey(key, KEY_SET_VALUE, [&](Db& db, const Handle& h) {
+    return db.DeleteValue(h.id, n) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   });
 }
 
@@ -308,19 +318,14 @@ namespace {
 LONG DeleteKey(HKEY key, const char* subKey, bool tree) {
   std::vector<std::string> parts;
   if (!KeyParts(subKey, parts)) return ERROR_INVALID_PARAMETER;
-  return Guarded([&](Db& db) {
-    Handle* h = nullptr;
-    Db::Txn txn(db);
-    if (LONG r = Resolve(db, key, h)) return r;
-    if (!(h->access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-    auto id = db.Find(h->id, parts);
+  return ChangeKey(key, KEY_CREATE_SUB_KEY, [&](Db& db, const Handle& h) {
+    auto id = db.Find(h.id, parts);
     if (!id) return ERROR_FILE_NOT_FOUND;
     bool keepSelf = tree && parts.empty();
     if (!keepSelf && (*id == regdb::kClassesRoot || *id == regdb::kCurrentUser))
       return ERROR_ACCESS_DENIED;
     if (!tree && db.HasSubkeys(*id)) return ERROR_ACCESS_DENIED;
     db.DeleteTree(*id, keepSelf);
-    txn.Commit();
     return ERROR_SUCCESS;
   });
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/registry/Registry.h"
+#include "platform/text/AsciiCase.h"
 
 namespace regdb {
 namespace {
@@ -66,12 +67,7 @@ Value ReadValue(Stmt& s) {  // columns: name, type, data
 
 }  // namespace
 
-std::string Fold(std::string_view name) {
-  std::string out(name);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+std::string Fold(std::string_view name) { return AsciiLowerText(name); }
 
 std::vector<std::string> SplitPath(std::string_view path) {
   std::vector<std::string> parts;
@@ -207,13 +203,15 @@ Stamp Db::CurrentStamp() {
   return Stamp{s.Int(0), changes_, instance_};
 }
 
-bool Db::KeyExists(KeyId id) {
-  Stmt s(Prepare("SELECT 1 FROM keys WHERE id = ?"));
+bool Db::FindsRow(const char* sql, KeyId id) {
+  Stmt s(Prepare(sql));
   s.Bind(1, id);
   int r = s.Step();
   if (r != SQLITE_ROW && r != SQLITE_DONE) Fail("read key");
   return r == SQLITE_ROW;
 }
+
+bool Db::KeyExists(KeyId id) { return FindsRow("SELECT 1 FROM keys WHERE id = ?", id); }
 
 std::optional<KeyId> Db::Child(KeyId parent, std::string_view name) {
   Stmt s(Prepare("SELECT id FROM keys WHERE parent = ? AND folded = ?"));
@@ -265,13 +263,7 @@ KeyId Db::Create(KeyId base, const std::vector<std::string>& parts, bool* create
   return id;
 }
 
-bool Db::HasSubkeys(KeyId id) {
-  Stmt s(Prepare("SELECT 1 FROM keys WHERE parent = ? LIMIT 1"));
-  s.Bind(1, id);
-  int r = s.Step();
-  if (r != SQLITE_ROW && r != SQLITE_DONE) Fail("read key");
-  return r == SQLITE_ROW;
-}
+bool Db::HasSubkeys(KeyId id) { return FindsRow("SELECT 1 FROM keys WHERE parent = ? LIMIT 1", id); }
 
 void Db::DeleteTree(KeyId id, bool keepSelf) {
   // The subtree in one recursive query, so depth is no limit.

@@ -122,6 +122,8 @@ class Db {
  private:
   explicit Db(const std::string& path);
   sqlite3_stmt* Prepare(const char* sql);
+  // Whether the query, its one parameter bound to id, finds a row.
+  bool FindsRow(const char* sql, KeyId id);
   void Exec(const char* sql);
   [[noreturn]] void Fail(const char* what);
   void Changed() { ++changes_; }

@@ -8,6 +8,26 @@ namespace {
   throw ERegistryException(std::string(what) + " '" + name + "'");
 }
 
+// Every name an enumeration gives, from index 0 until it stops; a name longer than the
+// buffer is asked for again at the size the enumeration reported.
+template <class Enumerate>
+std::vector<std::string> EnumNames(Enumerate enumerate) {
+  std::vector<std::string> names;
+  std::string buf(256, '\0');
+  for (DWORD i = 0;; ++i) {
+    DWORD n = static_cast<DWORD>(buf.size());
+    LONG r = enumerate(i, buf.data(), &n);
+    if (r == ERROR_MORE_DATA) {
+      buf.resize(n);
+      --i;
+      continue;
+    }
+    if (r != ERROR_SUCCESS) break;
+    names.emplace_back(buf.data(), n);
+  }
+  return names;
+}
+
 }  // namespace
 
 TRegistry::TRegistry() = default;
@@ -99,37 +119,15 @@ bool TRegistry::DeleteValue(const std::string& name) {
 }
 
 std::vector<std::string> TRegistry::GetKeyNames() {
-  std::vector<std::string> names;
-  std::string buf(256, '\0');
-  for (DWORD i = 0;; ++i) {
-    DWORD n = static_cast<DWORD>(buf.size());
-    LONG r = RegEnumKeyEx(ValueKey(), i, buf.data(), &n);
-    if (r == ERROR_MORE_DATA) {
-      buf.resize(n);
-      --i;
-      continue;
-    }
-    if (r != ERROR_SUCCESS) break;
-    names.emplace_back(buf.data(), n);
-  }
-  return names;
+  return EnumNames([this](DWORD i, char* name, DWORD* size) {
+    return RegEnumKeyEx(ValueKey(), i, name, size);
+  });
 }
 
 std::vector<std::string> TRegistry::GetValueNames() {
-  std::vector<std::string> names;
-  std::string buf(256, '\0');
-  for (DWORD i = 0;; ++i) {
-    DWORD n = static_cast<DWORD>(buf.size());
-    LONG r = RegEnumValue(ValueKey(), i, buf.data(), &n, nullptr, nullptr, nullptr);
-    if (r == ERROR_MORE_DATA) {
-      buf.resize(n);
-      --i;
-      continue;
-    }
-    if (r != ERROR_SUCCESS) break;
-    names.emplace_back(buf.data(), n);
-  }
-  return names;
+  return EnumNames([this](DWORD i, char* name, DWORD* size) {
+    return RegEnumValue(ValueKey(), i, name, size, nullptr, nullptr, nullptr);
+  });
 }
 
 std::string TRegistry::ReadString(const std::string& name) {

@@ -8,17 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/text/AsciiCase.h"
+
 namespace Platform {
 
 namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -69,7 +63,7 @@ std::string FindNameNoCase(const std::string& folder, const std::string& name) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir) return name;
   while (const dirent* e = ::readdir(dir.get())) {
-    if (EqualNoCase(e->d_name, name)) return e->d_name;
+    if (SameTextAscii(e->d_name, name)) return e->d_name;
   }
   return name;
 }

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -17,19 +16,13 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/text/AsciiCase.h"
+
 extern char** environ;
 
 namespace Platform {
 
 namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 // A /proc file of a process that ends while it is read fails with ESRCH; that process is
 // simply gone, so any failure reads as nothing rather than raising out of a process walk.
@@ -185,7 +178,7 @@ TKillResult KillProcessesByName(const std::string& name) {
   TKillResult r;
   if (name.empty()) return r;
   for (const auto& p : ListProcesses()) {
-    if (!EqualNoCase(p.ExeName, name)) continue;
+    if (!SameTextAscii(p.ExeName, name)) continue;
     // ESRCH: it ended by itself meanwhile, which is what was asked.
     if (::kill(p.Pid, SIGKILL) == 0 || errno == ESRCH) ++r.Stopped;
     else ++r.Failed;

@@ -29,12 +29,22 @@ class ProcessTest : public ::testing::Test {
     for (pid_t p : started_) ::kill(p, SIGKILL);
     fs::remove_all(dir_);
   }
-  // A fake program: a shell script that records where it runs, then waits to be stopped.
-  std::string Fake(const std::string& name, bool executable = true) {
+  // A shell script in the test's folder; its path.
+  std::string Script(const std::string& name, const std::string& body, bool executable = true) {
     const fs::path p = dir_ / name;
-    std::ofstream(p) << "#!/bin/sh\npwd > \"$(basename \"$0\").cwd\"\nwhile :; do sleep 1; done\n";
+    std::ofstream(p) << "#!/bin/sh\n" << body;
     ::chmod(p.c_str(), executable ? 0755 : 0644);
     return p.string();
+  }
+  // A fake program: a shell script that records where it runs, then waits to be stopped.
+  std::string Fake(const std::string& name, bool executable = true) {
+    return Script(name, "pwd > \"$(basename \"$0\").cwd\"\nwhile :; do sleep 1; done\n", executable);
+  }
+  // Starts the program in the test's folder; stopped when the test ends.
+  Platform::TStartResult Start(const std::string& program) {
+    auto r = Platform::StartProgram(program, {}, dir_.string());
+    if (r.Started()) started_.push_back(r.Pid);
+    return r;
   }
   bool Running(pid_t pid) const {
     for (const auto& e : Platform::ListProcesses())
@@ -50,13 +60,11 @@ TEST_F(ProcessTest, StartsInItsFolderAndIsFoundAndStoppedByNameInAnyCase) {
   // other's children.
   const std::string name = "Quil20_" + std::to_string(::getpid()) + ".exe";
   const std::string prog = Fake(name);
-  const auto a = Platform::StartProgram(prog, {}, dir_.string());
+  const auto a = Start(prog);
   ASSERT_TRUE(a.Started()) << a.Error;
-  started_.push_back(a.Pid);
   EXPECT_EQ(a.Result, Platform::TStartResult::Ready);
-  const auto b = Platform::StartProgram(prog, {}, dir_.string());
+  const auto b = Start(prog);
   ASSERT_TRUE(b.Started()) << b.Error;
-  started_.push_back(b.Pid);
 
   std::string cwd;
   for (int i = 0; i < 400 && cwd.empty(); ++i) {
@@ -82,9 +90,8 @@ TEST_F(ProcessTest, StartsInItsFolderAndIsFoundAndStoppedByNameInAnyCase) {
 TEST_F(ProcessTest, NamesLongerThanTheKernelKeepsAreWhole) {
   const std::string name = "AVeryLongProgramName_" + std::to_string(::getpid()) + ".exe";
   const std::string prog = Fake(name);
-  const auto r = Platform::StartProgram(prog, {}, dir_.string());
+  const auto r = Start(prog);
   ASSERT_TRUE(r.Started()) << r.Error;
-  started_.push_back(r.Pid);
   EXPECT_EQ(Platform::ProcessExeName(r.Pid), name);
   EXPECT_EQ(Platform::KillProcessesByName(prog).Stopped, 0);  // a path never names a process
   std::string lower = name;
@@ -111,10 +118,8 @@ TEST_F(ProcessTest, RefusesWhatIsNoExecutableFile) {
 }
 
 TEST_F(ProcessTest, ArgumentsArePassedAsAListNeverThroughAShell) {
-  const fs::path p = dir_ / "args.exe";
-  std::ofstream(p) << "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > args.txt\n";
-  ::chmod(p.c_str(), 0755);
-  const auto r = Platform::StartProgram(p.string(), {"a b", "$(touch pwned)", ";"}, dir_.string());
+  const std::string p = Script("args.exe", "for a in \"$@\"; do echo \"[$a]\"; done > args.txt\n");
+  const auto r = Platform::StartProgram(p, {"a b", "$(touch pwned)", ";"}, dir_.string());
   ASSERT_TRUE(r.Started()) << r.Error;
   std::string text;
   for (int i = 0; i < 400 && text.find("[;]") == std::string::npos; ++i) {
@@ -128,11 +133,9 @@ TEST_F(ProcessTest, ArgumentsArePassedAsAListNeverThroughAShell) {
 
 TEST_F(ProcessTest, TheReadyWaitIsBounded) {
   // Busy from the start: never sleeps, so only the bound ends the wait.
-  const fs::path p = dir_ / "busy.exe";
-  std::ofstream(p) << "#!/bin/sh\nwhile :; do :; done\n";
-  ::chmod(p.c_str(), 0755);
+  const std::string p = Script("busy.exe", "while :; do :; done\n");
   const auto t0 = std::chrono::steady_clock::now();
-  const auto r = Platform::StartProgram(p.string(), {}, dir_.string(), 150ms);
+  const auto r = Platform::StartProgram(p, {}, dir_.string(), 150ms);
   const auto took = std::chrono::steady_clock::now() - t0;
   ASSERT_TRUE(r.Started()) << r.Error;
   started_.push_back(r.Pid);
@@ -142,10 +145,8 @@ TEST_F(ProcessTest, TheReadyWaitIsBounded) {
 }
 
 TEST_F(ProcessTest, AProgramThatEndsAtOnceIsReported) {
-  const fs::path p = dir_ / "quick.exe";
-  std::ofstream(p) << "#!/bin/sh\nexit 0\n";
-  ::chmod(p.c_str(), 0755);
-  const auto r = Platform::StartProgram(p.string(), {}, dir_.string(), 2000ms);
+  const std::string p = Script("quick.exe", "exit 0\n");
+  const auto r = Platform::StartProgram(p, {}, dir_.string(), 2000ms);
   ASSERT_TRUE(r.Started()) << r.Error;
   EXPECT_NE(r.Result, Platform::TStartResult::StillStarting);
 }

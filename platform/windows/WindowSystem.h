@@ -406,6 +406,8 @@ class TWindowSystem {
 
   Window* Find(HWND w) const;
   Window& Get(HWND w) const;  // throws std::invalid_argument
+  // True when w exists and it and every window above it have the flag (visible, enabled).
+  bool FlagUpTheTree(HWND w, bool Window::*flag) const;
   std::vector<HWND>& SiblingList(Window& w);
   // Puts w on top of its siblings and last in its parent's tab order; Unlink takes it out.
   void Link(Window& w);

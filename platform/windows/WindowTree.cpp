@@ -242,11 +242,15 @@ void TWindowSystem::ShowWindow(HWND w, bool visible) {
   if (IsWindow(w)) SendMessage(w, WM_SHOWWINDOW, visible ? 1 : 0, 0);
 }
 
+bool TWindowSystem::FlagUpTheTree(HWND w, bool Window::*flag) const {
+  for (const Window* p = Find(w); p; p = p->Parent ? Find(p->Parent) : nullptr)
+    if (!(p->*flag)) return false;
+  return Find(w) != nullptr;
+}
+
 bool TWindowSystem::IsWindowVisible(HWND w) const {
   CheckThread("IsWindowVisible");
-  for (const Window* p = Find(w); p; p = p->Parent ? Find(p->Parent) : nullptr)
-    if (!p->Visible) return false;
-  return Find(w) != nullptr;
+  return FlagUpTheTree(w, &Window::Visible);
 }
 
 bool TWindowSystem::GetVisibleFlag(HWND w) const {
@@ -265,9 +269,7 @@ void TWindowSystem::EnableWindow(HWND w, bool enabled) {
 
 bool TWindowSystem::IsWindowEnabled(HWND w) const {
   CheckThread("IsWindowEnabled");
-  for (const Window* p = Find(w); p; p = p->Parent ? Find(p->Parent) : nullptr)
-    if (!p->Enabled) return false;
-  return Find(w) != nullptr;
+  return FlagUpTheTree(w, &Window::Enabled);
 }
 
 bool TWindowSystem::GetEnabledFlag(HWND w) const {

@@ -6,29 +6,35 @@
 
 namespace {
 
-using WindowsTimers = WindowsFixture;
+// Timer messages as (time, timer id).
+using TTicks = std::vector<std::pair<TMillis, WPARAM>>;
 
-std::vector<std::pair<TMillis, WPARAM>> Ticks(const std::vector<TReceived>& rs) {
-  std::vector<std::pair<TMillis, WPARAM>> out;
-  for (const auto& r : rs) out.emplace_back(r.Time, r.WParam);
-  return out;
-}
+class WindowsTimers : public WindowsFixture {
+ protected:
+  // A hidden top-level window for the timers.
+  HWND Owner() { return Make(0, Bounds(0, 0, 10, 10), false); }
+  // The WM_TIMER messages heard so far.
+  TTicks TimerTicks() const {
+    TTicks out;
+    for (const auto& r : Of(WM_TIMER)) out.emplace_back(r.Time, r.WParam);
+    return out;
+  }
+};
 
 TEST_F(WindowsTimers, FireInOrderAtTheirIntervals) {
-  HWND w = Make(0, Bounds(0, 0, 10, 10), false);
+  HWND w = Owner();
   sys_->SetTimer(w, 1, 300);
   sys_->SetTimer(w, 2, 500);
   sys_->RunUntil(1500);
-  using P = std::pair<TMillis, WPARAM>;
   // At 1500 both are due; timer 2 was rescheduled (at 1000) before timer 1 (at 1200).
-  std::vector<P> want = {{300, 1}, {500, 2}, {600, 1}, {900, 1}, {1000, 2},
-                         {1200, 1}, {1500, 2}, {1500, 1}};
-  EXPECT_EQ(Ticks(Of(WM_TIMER)), want);
+  TTicks want = {{300, 1}, {500, 2}, {600, 1}, {900, 1}, {1000, 2},
+                 {1200, 1}, {1500, 2}, {1500, 1}};
+  EXPECT_EQ(TimerTicks(), want);
   EXPECT_EQ(sys_->Now(), 1500);
 }
 
 TEST_F(WindowsTimers, KillStopsAndSetRestartsTheCountdown) {
-  HWND w = Make(0, Bounds(0, 0, 10, 10), false);
+  HWND w = Owner();
   sys_->SetTimer(w, 7, 100);
   sys_->RunUntil(250);  // ticks at 100 and 200
   sys_->SetTimer(w, 7, 100);  // restarted at 250: next at 350
@@ -36,50 +42,46 @@ TEST_F(WindowsTimers, KillStopsAndSetRestartsTheCountdown) {
   EXPECT_TRUE(sys_->KillTimer(w, 7));
   EXPECT_FALSE(sys_->KillTimer(w, 7));
   sys_->RunUntil(1000);
-  using P = std::pair<TMillis, WPARAM>;
-  EXPECT_EQ(Ticks(Of(WM_TIMER)), (std::vector<P>{{100, 7}, {200, 7}, {350, 7}}));
+  EXPECT_EQ(TimerTicks(), (TTicks{{100, 7}, {200, 7}, {350, 7}}));
 }
 
 TEST_F(WindowsTimers, ShortIntervalsAreRaisedToTenMilliseconds) {
-  HWND w = Make(0, Bounds(0, 0, 10, 10), false);
+  HWND w = Owner();
   sys_->SetTimer(w, 1, 0);
   sys_->RunUntil(35);
-  using P = std::pair<TMillis, WPARAM>;
-  EXPECT_EQ(Ticks(Of(WM_TIMER)), (std::vector<P>{{10, 1}, {20, 1}, {30, 1}}));
+  EXPECT_EQ(TimerTicks(), (TTicks{{10, 1}, {20, 1}, {30, 1}}));
 }
 
 TEST_F(WindowsTimers, SleepBlocksTimersAndAMissedTickComesOnce) {
-  HWND w = Make(0, Bounds(0, 0, 10, 10), false);
+  HWND w = Owner();
   sys_->SetTimer(w, 1, 100);
   sys_->Sleep(350);
   EXPECT_EQ(sys_->Now(), 350);
   EXPECT_TRUE(Of(WM_TIMER).empty());
   sys_->RunUntil(500);
-  using P = std::pair<TMillis, WPARAM>;
   // One tick for the three intervals missed, then the interval counts from that tick.
-  EXPECT_EQ(Ticks(Of(WM_TIMER)), (std::vector<P>{{350, 1}, {450, 1}}));
+  EXPECT_EQ(TimerTicks(), (TTicks{{350, 1}, {450, 1}}));
 }
 
 TEST_F(WindowsTimers, SleepInsideAHandlerDelaysEverythingElse) {
-  HWND a = Make(0, Bounds(0, 0, 10, 10), false);
+  HWND a = Owner();
   int ticks = 0;
   sys_->SetWindowProc(a, [&](HWND w, TMessage& m) {
     if (m.Msg == WM_TIMER && ++ticks == 1) sys_->Sleep(1000);  // a blocking pause
     log_.push_back({w, m.Msg, m.WParam, m.LParam, sys_->Now()});
   });
-  HWND b = Make(0, Bounds(0, 0, 10, 10), false);
+  HWND b = Owner();
   sys_->SetTimer(a, 1, 100);
   sys_->SetTimer(b, 2, 150);
   sys_->RunUntil(1300);
-  using P = std::pair<TMillis, WPARAM>;
   // Nothing ticks during the pause; afterwards each timer that came due ticks once, the
   // earliest due first (b at 150, then a at 200), and counts on from there.
-  EXPECT_EQ(Ticks(Of(WM_TIMER)),
-            (std::vector<P>{{1100, 1}, {1100, 2}, {1100, 1}, {1200, 1}, {1250, 2}, {1300, 1}}));
+  EXPECT_EQ(TimerTicks(),
+            (TTicks{{1100, 1}, {1100, 2}, {1100, 1}, {1200, 1}, {1250, 2}, {1300, 1}}));
 }
 
 TEST_F(WindowsTimers, TimersOfADestroyedWindowStop) {
-  HWND w = Make(0, Bounds(0, 0, 10, 10), false);
+  HWND w = Owner();
   sys_->SetTimer(w, 1, 100);
   sys_->DestroyWindow(w);
   EXPECT_FALSE(sys_->NextTimerDue().has_value());
@@ -114,12 +116,12 @@ TEST_F(WindowsTimers, NestedLoopKeepsOtherTimersAndPaintsRunning) {
 }
 
 TEST_F(WindowsTimers, AWaitThatNothingCanEndIsAnError) {
-  Make(0, Bounds(0, 0, 10, 10), false);
+  Owner();
   EXPECT_THROW(sys_->RunModal([] { return false; }), std::logic_error);
 }
 
 TEST_F(WindowsTimers, QuitEndsRunAndNestedLoops) {
-  HWND w = Make(0, Bounds(0, 0, 10, 10), false);
+  HWND w = Owner();
   int depth = 0;
   sys_->SetWindowProc(w, [&](HWND, TMessage& m) {
     if (m.Msg != WM_TIMER) return;

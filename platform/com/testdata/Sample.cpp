@@ -2,22 +2,9 @@
 
 #include <stdexcept>
 
-#include "platform/resources/Resources.h"
-
-namespace {
-
-ComPtr<ITypeInfo> SampleTypeInfo(const char* name) { return ModuleTypeInfo(HInstance(), name); }
-
-const TEventSource& Events() {
-  static const TEventSource source(SampleTypeInfo("ISampleEvents"));
-  return source;
-}
-
-}  // namespace
-
 const TDispatcher<TSample>& TSample::Dispatcher() {
   using C = TDispatchCall;
-  static const TDispatcher<TSample> d(SampleTypeInfo("ISample"), kSampleProgId, {
+  static const TDispatcher<TSample> d(TypeInfoNamed("ISample"), kSampleProgId, {
       {1, DISPATCH_PROPERTYGET, [](TSample& s, C& c) { c.ReturnBool(s.visible); }},
       {1, DISPATCH_PROPERTYPUT, [](TSample& s, C& c) { s.visible = c.Bool(0); }},
       {4, DISPATCH_PROPERTYGET, [](TSample& s, C& c) { c.ReturnLong(s.borderStyle); }},

@@ -25,6 +25,7 @@ class TSample final : public TTestObject<TSample>, public ISupportErrorInfo {
   }
 
   static const TDispatcher<TSample>& Dispatcher();
+  static constexpr char kEventsInterface[] = "ISampleEvents";
 
   // The state behind the properties (code page 949 text).
   bool visible = true;
