@@ -43,8 +43,7 @@ TTitleCut CutTitle(const std::string& s) {
   if (s.size() <= kMax) return {s, false};
   std::size_t end = 0;
   while (end < s.size()) {
-    const auto b = static_cast<unsigned char>(s[end]);
-    const std::size_t len = (b >= 0x81 && b != 0xFF && end + 1 < s.size()) ? 2 : 1;
+    const std::size_t len = Cp949CharLength(s, end);
     if (end + len > kMax) break;
     end += len;
   }

@@ -3,6 +3,7 @@
 #include "platform/forms/ControlSupport.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Frame3D.h"
+#include "platform/text/CodePage.h"
 #include "platform/windows/WindowSystem.h"
 
 namespace {
@@ -155,7 +156,8 @@ void TComboBox::KeyPress(char& key) {
   if (!alive || key == 0 || style_ != csDropDown) return;
   std::string t = Text();
   if (key == '\b') {
-    if (!t.empty()) t.pop_back();
+    // The whole last character: a Korean one is two bytes.
+    t.erase(Cp949LastCharStart(t, t.size()));
   } else if (static_cast<unsigned char>(key) >= 0x20) {
     t += key;
   } else {

@@ -1,6 +1,7 @@
 #include "platform/forms/Edit.h"
 
 #include "platform/forms/Frame3D.h"
+#include "platform/text/CodePage.h"
 
 TEdit::TEdit(TComponent* AOwner) : TFieldControl(AOwner) { SetBounds(0, 0, 121, 21); }
 
@@ -8,17 +9,11 @@ int TEdit::NextChar(int at) const {
   const std::string& t = Text();
   const int n = static_cast<int>(t.size());
   if (at >= n) return n;
-  const unsigned char b = static_cast<unsigned char>(t[static_cast<std::size_t>(at)]);
-  return std::min(n, at + (b >= 0x81 && at + 1 < n ? 2 : 1));
+  return at + static_cast<int>(Cp949CharLength(t, static_cast<std::size_t>(at)));
 }
 
 int TEdit::PrevChar(int at) const {
-  int i = 0, prev = 0;
-  while (i < at) {
-    prev = i;
-    i = NextChar(i);
-  }
-  return prev;
+  return at <= 0 ? 0 : static_cast<int>(Cp949LastCharStart(Text(), static_cast<std::size_t>(at)));
 }
 
 void TEdit::SetSelStart(int v) {

@@ -8,8 +8,7 @@ namespace {
 std::vector<std::string_view> Chars(std::string_view s) {
   std::vector<std::string_view> out;
   for (std::size_t i = 0; i < s.size();) {
-    const std::size_t n =
-        IsCp949LeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+    const std::size_t n = Cp949CharLength(s, i);
     out.push_back(s.substr(i, n));
     i += n;
   }

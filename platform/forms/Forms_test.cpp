@@ -242,6 +242,33 @@ TEST_F(TestFormFixture, OwnerDrawnComboBoxDrawsItsItemsAndChoosesFromItsList) {
   EXPECT_EQ(f().Log, (std::vector<std::string>{"combo 2", "combo 1"}));
 }
 
+TEST_F(TestFormFixture, BackspaceInAnEditableComboBoxTakesTheWholeLastCharacter) {
+  // Code page 949: a lead byte 0x81..0xFE takes the byte after it, whatever that byte is
+  // ("\x81\x41" is one character whose second byte reads as 'A').
+  f().Combo1->SetStyle(csDropDown);
+  f().Combo1->SetFocus();
+  sys_->ProcessMessages();
+  struct Case {
+    std::string typed, left;
+  } cases[] = {
+      {"a\xB0\xA1", "a"},
+      {"\xB0\xA1\xB3\xAA", "\xB0\xA1"},
+      {"\xB0\xA1" "b", "\xB0\xA1"},
+      {"\x81\x41", ""},
+      {"\x81\x41\x81\x41", "\x81\x41"},
+      {"A\x81\x41", "A"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    f().Combo1->SetText("");
+    sys_->InjectText(c.typed);
+    sys_->InjectText("\b");
+    sys_->ProcessMessages();
+    EXPECT_EQ(f().Combo1->Text(), c.left);
+  }
+}
+
 TEST_F(TestFormFixture, AControlFreedInItsOwnClickHandlerIsNotTouchedAgain) {
   const int before = f().ClientP->ControlCount();
   ClickAt(*f().FreeBtn, 10, 10);

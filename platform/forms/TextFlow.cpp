@@ -21,10 +21,7 @@ namespace {
 constexpr int kTabWidth = 48;  // half an inch at 96 pixels an inch
 
 // Length in bytes of the character starting at i (two for a code page 949 pair).
-std::size_t CharLen(const std::string& s, std::size_t i) {
-  if (IsCp949LeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) return 2;
-  return 1;
-}
+std::size_t CharLen(const std::string& s, std::size_t i) { return Cp949CharLength(s, i); }
 
 enum class TokenKind { Word, Blank, Tab, Break };
 

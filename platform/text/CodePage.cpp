@@ -85,7 +85,7 @@ std::u32string Cp949ToUtf32(std::string_view in) {
       continue;
     }
     // One character at a time, so a bad byte costs exactly one replacement.
-    std::size_t len = (IsCp949LeadByte(b) && pos + 1 < in.size()) ? 2 : 1;
+    std::size_t len = Cp949CharLength(in, pos);
     char src[2] = {in[pos], len == 2 ? in[pos + 1] : '\0'};
     char* inp = src;
     std::size_t inLeft = len;

@@ -10,6 +10,7 @@
 // not valid in the source encoding becomes U+FFFD when decoding, and a character that the
 // code page cannot hold becomes '?' when encoding.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,3 +28,17 @@ std::string Utf32ToUtf8(std::u32string_view utf32);
 
 // True when the byte starts a two-byte character of code page 949 (0x81..0xFE).
 constexpr bool IsCp949LeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+
+// Bytes of the character that starts at byte i of a code page 949 text: two for a lead byte
+// with a byte after it, else one. i must be inside the text.
+constexpr std::size_t Cp949CharLength(std::string_view s, std::size_t i) {
+  return IsCp949LeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
+// Where the last character of the first `end` bytes starts, reading from the text's start
+// (a trail byte can look like any other byte, so only a walk from the start tells). 0 for 0.
+constexpr std::size_t Cp949LastCharStart(std::string_view s, std::size_t end) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < end && i < s.size(); i += Cp949CharLength(s, i)) at = i;
+  return at;
+}
