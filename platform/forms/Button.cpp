@@ -111,6 +111,7 @@ void TButton::WndProc(TMessage& m) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:  // a press that loses the capture ends: drawn raised again
       Invalidate();
       break;
     default:

@@ -269,6 +269,39 @@ TEST_F(TestFormFixture, BackspaceInAnEditableComboBoxTakesTheWholeLastCharacter)
   }
 }
 
+TEST_F(TestFormFixture, AButtonWhoseCaptureIsTakenShowsItselfRaisedAgain) {
+  TButton& ok = *f().OkBtn;
+  const TPoint at = ok.ClientToScreen({0, 0}), origin = f().ClientToScreen({0, 0});
+  const TRect box = Rect(at.X - origin.X, at.Y - origin.Y, at.X - origin.X + ok.Width(), at.Y - origin.Y + ok.Height());
+  auto look = [&] {
+    TBitmap shot;
+    Compose(f(), shot);
+    std::vector<TColor> pixels;
+    for (int y = box.Top; y < box.Bottom; ++y)
+      for (int x = box.Left; x < box.Right; ++x) pixels.push_back(PixelAt(shot, x, y));
+    return pixels;
+  };
+  // The press focuses the button: the raised look to come back to is the focused one.
+  ok.SetFocus();
+  const std::vector<TColor> raised = look();
+  f().Log.clear();
+  TPoint s = ok.ClientToScreen({10, 10});
+  sys_->InjectMouseMove(s.X, s.Y);
+  sys_->InjectMouseDown(s.X, s.Y);
+  sys_->ProcessMessages();
+  ASSERT_TRUE(ok.Down());
+  ASSERT_NE(look(), raised);  // drawn pressed
+  // Another window takes the capture, as a box or a drag elsewhere would.
+  sys_->SetCapture(f().Edit1->Handle());
+  sys_->ProcessMessages();
+  EXPECT_FALSE(ok.Down());
+  EXPECT_EQ(look(), raised);
+  sys_->ReleaseCapture();
+  sys_->InjectMouseUp(s.X, s.Y);
+  sys_->ProcessMessages();
+  EXPECT_TRUE(f().Log.empty());  // the release clicks nothing
+}
+
 TEST_F(TestFormFixture, AControlFreedInItsOwnClickHandlerIsNotTouchedAgain) {
   const int before = f().ClientP->ControlCount();
   ClickAt(*f().FreeBtn, 10, 10);
