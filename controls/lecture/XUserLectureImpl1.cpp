@@ -41,13 +41,7 @@ struct TTitleCut {
 TTitleCut CutTitle(const std::string& s) {
   constexpr std::size_t kMax = 24;
   if (s.size() <= kMax) return {s, false};
-  std::size_t end = 0;
-  while (end < s.size()) {
-    const std::size_t len = Cp949CharLength(s, end);
-    if (end + len > kMax) break;
-    end += len;
-  }
-  return {s.substr(0, end) + "...", true};
+  return {s.substr(0, Cp949FitLength(s, kMax)) + "...", true};
 }
 
 // The file name as it goes on the address: bytes as given, blanks and "#" percent-encoded,

@@ -20,9 +20,6 @@ namespace {
 
 constexpr int kTabWidth = 48;  // half an inch at 96 pixels an inch
 
-// Length in bytes of the character starting at i (two for a code page 949 pair).
-std::size_t CharLen(const std::string& s, std::size_t i) { return Cp949CharLength(s, i); }
-
 enum class TokenKind { Word, Blank, Tab, Break };
 
 struct Token {
@@ -46,7 +43,7 @@ std::vector<Token> Tokenize(const TFlowParagraph& p) {
       const bool blank = c == ' ';
       std::size_t j = i;
       while (j < s.size() && s[j] != '\t' && s[j] != '\n' && (s[j] == ' ') == blank)
-        j += blank ? 1 : CharLen(s, j);
+        j += blank ? 1 : Cp949CharLength(s, j);
       j = std::min(j, s.size());
       out.push_back({blank ? TokenKind::Blank : TokenKind::Word, s.substr(i, j - i), r});
       i = j;
@@ -130,10 +127,10 @@ void TTextFlow::Layout(const std::vector<TFlowParagraph>& paragraphs, int width,
           // A word wider than the whole line: as many characters as fit on each line.
           std::size_t i = 0;
           while (i < t.Text.size()) {
-            std::size_t j = i + CharLen(t.Text, i);
+            std::size_t j = i + Cp949CharLength(t.Text, i);
             int cw = Measure(*lastStyle, t.Text.substr(i, j - i));
             while (j < t.Text.size()) {
-              const std::size_t k = j + CharLen(t.Text, j);
+              const std::size_t k = j + Cp949CharLength(t.Text, j);
               const int kw = Measure(*lastStyle, t.Text.substr(i, k - i));
               if (x + kw > width) break;
               j = k;

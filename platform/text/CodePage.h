@@ -35,6 +35,13 @@ constexpr std::size_t Cp949CharLength(std::string_view s, std::size_t i) {
   return IsCp949LeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
 }
 
+// The longest start of the text, at most maxBytes long, that ends between two characters.
+constexpr std::size_t Cp949FitLength(std::string_view s, std::size_t maxBytes) {
+  std::size_t n = 0;
+  while (n < s.size() && n + Cp949CharLength(s, n) <= maxBytes) n += Cp949CharLength(s, n);
+  return n;
+}
+
 // Where the last character of the first `end` bytes starts, reading from the text's start
 // (a trail byte can look like any other byte, so only a walk from the start tells). 0 for 0.
 constexpr std::size_t Cp949LastCharStart(std::string_view s, std::size_t end) {

@@ -13,13 +13,7 @@ namespace {
 std::string Quoted(std::string_view text) {
   constexpr std::size_t kMaxShown = 64;
   if (text.size() <= kMaxShown) return "'" + std::string(text) + "'";
-  std::size_t n = 0;
-  while (n < kMaxShown) {
-    std::size_t step = IsCp949LeadByte(static_cast<unsigned char>(text[n])) ? 2 : 1;
-    if (n + step > kMaxShown) break;
-    n += step;
-  }
-  return "'" + std::string(text.substr(0, n)) + "...'";
+  return "'" + std::string(text.substr(0, Cp949FitLength(text, kMaxShown))) + "...'";
 }
 
 [[noreturn]] void NotAnInteger(std::string_view text) {
