@@ -267,8 +267,7 @@ void TXQNABorad::EditPoint(int X, int Y) {
   const auto markable = [&] { return FBoard->GetColorAt(X, Y) == scEmpty || r.FStones[k] == 1 || r.FStones[k] == 2; };
   const auto putMark = [&](int32_t code) {
     r.FMarks[k] = code;
-    FBoardView->DrawMark(X, Y, 0, true);
-    FBoardView->DrawMark(X, Y, Qna::ViewMarkCode(code), true);
+    RedrawMark(X, Y, code);
   };
   if (BBtn->Pressed() || WBtn->Pressed()) {
     if (!empty) return;
@@ -330,16 +329,21 @@ void TXQNABorad::RebuildPosition() {
     }
   // Every stored move as the load played it, a refused one refused again.
   for (int i = 1; i <= r.FMoveCount && i <= MaxMoves; ++i) Qna::PlayStoredMove(*FBoard, r.FMoves[static_cast<std::size_t>(i)]);
-  DrawMarks(r.FMarks);
+  // Only the points that hold a mark: the numbers or the last-move marker the replay drew
+  // stay on the other stones.
+  for (int Y = 1; Y <= 19; ++Y)
+    for (int X = 1; X <= 19; ++X)
+      if (r.FMarks[GridIndex(X, Y)] != 0) RedrawMark(X, Y, r.FMarks[GridIndex(X, Y)]);
 }
 
 void TXQNABorad::DrawMarks(const Qna::TGrid& Grid) {
   for (int Y = 1; Y <= 19; ++Y)
-    for (int X = 1; X <= 19; ++X) {
-      FBoardView->DrawMark(X, Y, 0, true);
-      const int32_t c = Grid[GridIndex(X, Y)];
-      if (c != 0) FBoardView->DrawMark(X, Y, Qna::ViewMarkCode(c), true);
-    }
+    for (int X = 1; X <= 19; ++X) RedrawMark(X, Y, Grid[GridIndex(X, Y)]);
+}
+
+void TXQNABorad::RedrawMark(int X, int Y, int32_t Code) {
+  FBoardView->DrawMark(X, Y, 0, true);
+  if (Code != 0) FBoardView->DrawMark(X, Y, Qna::ViewMarkCode(Code), true);
 }
 
 void TXQNABorad::DrawStones(const Qna::TGrid& Grid) {

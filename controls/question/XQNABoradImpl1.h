@@ -88,6 +88,8 @@ class TXQNABorad : public TReplayForm {
   // In trial mode the marks are drawn again first.
   void ShowMoveNumbers() override;
   void DrawMarks(const Qna::TGrid& Grid);
+  // Erases the point's mark, then draws the stored code (0: none).
+  void RedrawMark(int X, int Y, int32_t Code);
   void DrawStones(const Qna::TGrid& Grid);
   void ReadRecordFile(const std::string& Path);
 
