@@ -267,12 +267,13 @@ TEST_F(QuestionFormTest, KoreanLettersInTurnAndWithTypedText) {
     EXPECT_EQ(Mark(i + 1, 1), expected[i]);
     EXPECT_EQ(ViewMark(i + 1, 1), expected[i] + 550);
   }
-  // Typed text selects no letter: the first is placed, the next one follows.
+  // Typed text selects no letter: 129 is stored (view code 679, no glyph), then the first.
   form_->KoreanCB->SetItemIndex(-1);
   ClickPoint(1, 3);
   ClickPoint(2, 3);
-  EXPECT_EQ(Mark(1, 3), 130);
-  EXPECT_EQ(Mark(2, 3), 131);
+  EXPECT_EQ(Mark(1, 3), 129);
+  EXPECT_EQ(ViewMark(1, 3), 679);
+  EXPECT_EQ(Mark(2, 3), 130);
 }
 
 TEST_F(QuestionFormTest, SetupStonesChangeAndNewBtn) {

@@ -282,8 +282,9 @@ void TXQNABorad::EditPoint(int X, int Y) {
     r.TakeMovesFromModel();
   } else if (KorBtn->Pressed()) {
     if (!markable()) return;
-    // Typed text selects no letter: the first one is placed.
-    const int index = std::clamp(KoreanCB->ItemIndex(), 0, 8);
+    // Typed text selects no letter (index -1): code 129 is stored, a mark without a glyph,
+    // and the letter after it is the first.
+    const int index = KoreanCB->ItemIndex();
     putMark(130 + index);
     KoreanCB->SetItemIndex((index + 1) % 9);
   } else if (TriBtn->Pressed() || XBtn->Pressed() || CirBtn->Pressed() || SquBtn->Pressed()) {

@@ -12,7 +12,6 @@
 //  - leaving trial mode restores the model first, then repaints the view from it;
 //  - the board pictures belong to each form, so two boards in one process never draw with
 //    pictures another has freed;
-//  - KorBtn with typed text (no letter selected) places the first letter;
 //  - record files are read and checked whole before anything changes.
 
 #include <array>
