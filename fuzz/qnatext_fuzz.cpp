@@ -1,6 +1,7 @@
 // The question board's three page texts: the load of arbitrary setup, move and mark texts
 // (split at the first two newlines), an ordinary or a reply page by the first byte. Checks
-// that a refused text changed nothing and that what the writers give reads back the same.
+// that a refused text changed nothing, that a bad mark code left its record and the rest
+// unread, and that what the writers give reads back the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "controls/question/QnaRecord.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/QnaFuzzSupport.h"
+#include "platform/text/Convert.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
@@ -33,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Refused whole: nothing was applied or consumed.
     if (rec.FSeq != seq || rec.FMark != mark || board->GetMoveCount() != 0 || rec.StonesToText() != ";") std::abort();
     return 0;
+  } catch (const EConvertError&) {
+    // A bad mark code: the records before it were consumed, it and the rest stay.
+    if (rec.FMark.size() > mark.size() || (mark.size() - rec.FMark.size()) % 7 != 0 ||
+        mark.compare(mark.size() - rec.FMark.size(), std::string::npos, rec.FMark) != 0)
+      std::abort();
   }
   if (rec.FMoveCount < 0 || rec.FMoveCount > ZudGoBase::MaxMoves) std::abort();
   // The writers' texts read back to the same grids.

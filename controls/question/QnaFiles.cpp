@@ -130,29 +130,12 @@ TNgfRecord ParseGameRecord(const std::vector<std::string>& lines, const std::str
   return r;
 }
 
-namespace {
-// Checked before anything changes: the record's moves fit after the loaded ones.
-void CheckRoom(const TQnaRecord& rec, const TNgfRecord& r) {
-  if (!rec.RoomForLoadedMoves(r.Moves.size()))
-    throw ENgfError("the record's " + std::to_string(r.Moves.size()) + " moves do not fit after the " +
-                    std::to_string(rec.FOrigMoveCount) + " loaded before (at most " + std::to_string(MaxMoves) + ")");
-}
-void PlayRecordMoves(TQnaRecord& rec, const TNgfRecord& r) {
-  for (const TMoveRec& m : r.Moves) {
-    rec.AddLoadedMove(m);
-    PlayStoredMove(rec.Board(), m);
-  }
-}
-}  // namespace
-
 void ApplyClientRecord(TQnaRecord& rec, const TNgfRecord& r) {
-  CheckRoom(rec, r);
   for (const TNgfPoint& p : r.Stones) rec.PutSetupStone(p.X, p.Y, scBlack, true);
-  PlayRecordMoves(rec, r);
+  rec.PlayLoadedMoves(r.Moves, true);
 }
 
 void ApplyGameRecord(TQnaRecord& rec, const TNgfRecord& r) {
-  CheckRoom(rec, r);
   TGoBoard& b = rec.Board();
   const TColorBoard before = b.Colors;
   b.PlaceHandicap(r.Handicap, 1);
@@ -165,7 +148,7 @@ void ApplyGameRecord(TQnaRecord& rec, const TNgfRecord& r) {
         rec.FOrigStones[k] = scBlack;
       }
     }
-  PlayRecordMoves(rec, r);
+  rec.PlayLoadedMoves(r.Moves, true);
 }
 
 namespace {

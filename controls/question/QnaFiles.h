@@ -46,8 +46,8 @@ std::vector<std::string> SplitNgfLines(const std::string& data);
 TNgfRecord ParseClientRecord(const std::vector<std::string>& lines, const std::string& name);
 TNgfRecord ParseGameRecord(const std::vector<std::string>& lines, const std::string& name);
 
-// Adds a client record to the position (nothing cleared first), its moves after those loaded
-// before; raises ENgfError, changing nothing, when they would pass 500.
+// Adds a client record to the position (nothing cleared first): its stones join the setup
+// stones, its moves are played on and become the move record and its loaded copy.
 void ApplyClientRecord(TQnaRecord& rec, const TNgfRecord& r);
 // Puts a game record on the position (the caller empties it first): handicap through the
 // model, recorded as exactly the stones the model placed, then the moves.

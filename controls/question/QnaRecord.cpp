@@ -1,5 +1,9 @@
 #include "controls/question/QnaRecord.h"
 
+#include <algorithm>
+
+#include "platform/text/Convert.h"
+
 using namespace ZudGoBase;
 
 namespace Qna {
@@ -15,22 +19,27 @@ void AppendPoint(std::string& out, std::int32_t X, std::int32_t Y) {
   out += ']';
 }
 
-// The records of a text of Size-byte records: ReadOwn(record, bytes, index) reads what is
-// the record's own, then its point is read from the two letters at PointAt.
-template <class TRecord, class ReadOwn>
-std::vector<TRecord> ReadRecords(const std::string& text, std::size_t size, std::size_t pointAt, ReadOwn readOwn) {
-  const std::size_t n = RecordCount(text, size);
-  std::vector<TRecord> out;
-  out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const char* r = text.data() + size * i;
-    TRecord& record = out.emplace_back();
-    readOwn(record, r, i);
-    record.X = Letter(r[pointAt]);
-    record.Y = Letter(r[pointAt + 1]);
-    record.OnBoard = OnGrid(record.X, record.Y);
-  }
-  return out;
+// The point of a record from the two letters at r.
+template <class TRecord>
+void ReadPoint(TRecord& record, const char* r) {
+  record.X = Letter(r[0]);
+  record.Y = Letter(r[1]);
+  record.OnBoard = OnGrid(record.X, record.Y);
+}
+
+// A move text longer than the record holds is refused before anything changes.
+void CheckMoveText(const std::string& text) {
+  const std::size_t n = RecordCount(text, 5);
+  if (n > static_cast<std::size_t>(MaxMoves))
+    throw ETextError("move text: " + std::to_string(n) + " moves, at most " + std::to_string(MaxMoves));
+}
+
+// One seven-byte record of a mark text.
+TMarkRecord ReadMarkRecord(const char* r) {
+  TMarkRecord m;
+  m.Code = StrToInt(std::string_view(r, 3));
+  ReadPoint(m, r + 4);
+  return m;
 }
 
 }  // namespace
@@ -41,24 +50,26 @@ std::size_t RecordCount(const std::string& text, std::size_t size) {
 
 std::vector<TStoneRecord> ParseStoneText(const std::string& text, std::uint8_t firstColor) {
   std::uint8_t color = firstColor;
-  return ReadRecords<TStoneRecord>(text, 5, 2, [&color](TStoneRecord& s, const char* r, std::size_t) {
+  const std::size_t n = RecordCount(text, 5);
+  std::vector<TStoneRecord> out(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const char* r = text.data() + 5 * i;
     if (r[0] == 'B')
       color = scBlack;
     else if (r[0] == 'W')
       color = scWhite;
-    s.Color = color;
-  });
+    out[i].Color = color;
+    ReadPoint(out[i], r + 2);
+  }
+  return out;
 }
 
 std::vector<TMarkRecord> ParseMarkText(const std::string& text) {
-  return ReadRecords<TMarkRecord>(text, 7, 4, [](TMarkRecord& m, const char* r, std::size_t i) {
-    for (int k = 0; k < 3; ++k) {
-      if (r[k] < '0' || r[k] > '9')
-        throw ETextError("mark text: record " + std::to_string(i + 1) + " (\"" + std::string(r, 7) +
-                         "\") does not start with a three-digit code");
-      m.Code = m.Code * 10 + (r[k] - '0');
-    }
-  });
+  const std::size_t n = RecordCount(text, 7);
+  std::vector<TMarkRecord> out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) out.push_back(ReadMarkRecord(text.data() + 7 * i));
+  return out;
 }
 
 std::string StonesText(const TGrid& stones) {
@@ -78,9 +89,10 @@ std::string MarksText(const TGrid& marks) {
   for (std::int32_t Y = 1; Y <= 19; ++Y)
     for (std::int32_t X = 1; X <= 19; ++X) {
       const std::int32_t c = marks[GridIndex(X, Y)];
-      if (c <= 0 || c > 999) continue;  // only what a mark text can carry
-      const std::string digits = std::to_string(c);
-      out += std::string(3 - digits.size(), '0') + digits;
+      if (c == 0 || c < -99 || c > 999) continue;  // only what a mark text can carry
+      // Three characters, a sign first: -5 is "-05".
+      const std::string digits = std::to_string(c < 0 ? -c : c);
+      out += (c < 0 ? "-" : "") + std::string((c < 0 ? 2 : 3) - digits.size(), '0') + digits;
       AppendPoint(out, X, Y);
     }
   return out + ";";
@@ -110,18 +122,14 @@ void TQnaRecord::ApplySetupText(bool Record, const std::string& Text) {
 }
 
 void TQnaRecord::ApplyMoveText(bool Record) {
+  CheckMoveText(FSeq);
   const std::vector<TStoneRecord> records = ParseStoneText(FSeq, board_.GetTurn());
-  if (records.size() > static_cast<std::size_t>(MaxMoves))
-    throw ETextError("move text: " + std::to_string(records.size()) + " moves, at most " + std::to_string(MaxMoves));
   // Read records leave the stored text; what was not read stays.
   FSeq.erase(0, 5 * records.size());
-  for (const TStoneRecord& r : records) {
-    if (!r.OnBoard) continue;
-    const TMoveRec m{static_cast<std::uint8_t>(r.X), static_cast<std::uint8_t>(r.Y), r.Color};
-    // Recorded as read, also when the rules refuse it.
-    if (Record) AddLoadedMove(m);
-    PlayStoredMove(board_, m);
-  }
+  std::vector<TMoveRec> moves;
+  for (const TStoneRecord& r : records)
+    if (r.OnBoard) moves.push_back({static_cast<std::uint8_t>(r.X), static_cast<std::uint8_t>(r.Y), r.Color});
+  PlayLoadedMoves(moves, Record);
   if (Record) return;
   // A reply page: the final position as setup stones, no moves, black to move.
   std::string text;
@@ -138,9 +146,10 @@ void TQnaRecord::ApplyMoveText(bool Record) {
 }
 
 void TQnaRecord::ApplyMarkText() {
-  const std::vector<TMarkRecord> records = ParseMarkText(FMark);
-  FMark.erase(0, 7 * records.size());
-  for (const TMarkRecord& m : records) {
+  // Record by record: a bad code raises with the records before it applied and consumed.
+  for (std::size_t n = RecordCount(FMark, 7); n > 0; --n) {
+    const TMarkRecord m = ReadMarkRecord(FMark.data());
+    FMark.erase(0, 7);
     if (!m.OnBoard) continue;
     FMarks[GridIndex(m.X, m.Y)] = m.Code;
     FOrigMarks[GridIndex(m.X, m.Y)] = m.Code;
@@ -170,27 +179,27 @@ void TQnaRecord::TakeMovesFromModel() {
   FMoveCount = n;
 }
 
-void TQnaRecord::AddLoadedMove(const TMoveRec& m) {
-  if (FMoveCount >= 0 && FMoveCount < MaxMoves) FMoves[static_cast<std::size_t>(++FMoveCount)] = m;
-  if (FOrigMoveCount >= 0 && FOrigMoveCount < MaxMoves) FOrigMoves[static_cast<std::size_t>(++FOrigMoveCount)] = m;
+void TQnaRecord::PlayLoadedMoves(const std::vector<TMoveRec>& Moves, bool Record) {
+  const std::int32_t n = static_cast<std::int32_t>(std::min<std::size_t>(Moves.size(), MaxMoves));
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const TMoveRec& m = Moves[static_cast<std::size_t>(i - 1)];
+    // Recorded as read, also when the rules refuse it.
+    if (Record) {
+      FMoves[static_cast<std::size_t>(i)] = m;
+      FOrigMoves[static_cast<std::size_t>(i)] = m;
+    }
+    PlayStoredMove(board_, m);
+  }
+  if (!Record) return;
+  FMoveCount = n;
+  FOrigMoveCount = n;
 }
 
 void TQnaRecord::Load(const std::string& webPage) {
   FWebPage = webPage;
   const bool record = FWebPage != "reply";
   const auto filled = [](const std::string& t) { return !t.empty() && t != ";"; };
-  // Checked whole first: a text that cannot be loaded changes nothing.
-  if (filled(FSeq) && RecordCount(FSeq, 5) > static_cast<std::size_t>(MaxMoves))
-    throw ETextError("move text: " + std::to_string(RecordCount(FSeq, 5)) + " moves, at most " +
-                     std::to_string(MaxMoves));
-  if (filled(FMark)) (void)ParseMarkText(FMark);
-  if (record && filled(FSeq)) {
-    std::size_t moves = 0;
-    for (const TStoneRecord& r : ParseStoneText(FSeq, board_.GetTurn())) moves += r.OnBoard;
-    if (!RoomForLoadedMoves(moves))
-      throw ETextError("move text: " + std::to_string(moves) + " moves after the " + std::to_string(FOrigMoveCount) +
-                       " loaded before, at most " + std::to_string(MaxMoves) + " in all");
-  }
+  if (filled(FSeq)) CheckMoveText(FSeq);
 
   if (filled(FNonSeq)) ApplySetupText(record, FNonSeq);
   if (filled(FSeq))

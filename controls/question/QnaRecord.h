@@ -9,15 +9,13 @@
 //  - a record whose point lies off the board (letters outside "a".."s") is skipped; it is
 //    still read (a move text consumes it) and its colour letter still passes on;
 //  - a first record without a colour letter takes the side to move;
-//  - mark codes are exactly three decimal digits; "000" erases the mark at its point; the
-//    writer pads to three digits so a written mark text reads back through the reader;
-//  - a move text of more than 500 records, and a mark text with a bad code, are refused
-//    whole before anything changes (ETextError names the record);
+//  - a mark code of 0 erases the mark at its point; the writer pads to three characters
+//    ("050", "-05") so a written mark text reads back through the reader;
+//  - a move text of more than 500 records is refused whole before anything changes
+//    (ETextError);
 //  - the loaded copies hold what the recording loads put and never an edit: setup stones and
-//    marks point by point, moves one after another, the moves of a repeated load after those
-//    of the loads before it, so NewBtn returns to what the loads showed. A move the rules
-//    refused stays in the record and is replayed, refused again, to the same effect. A load
-//    whose moves would take the loaded moves past 500 is refused whole.
+//    marks point by point, and the moves of the last load that had moves. A move the rules
+//    refused stays in the record and is replayed, refused again, to the same effect.
 #include <array>
 #include <cstdint>
 #include <stdexcept>
@@ -72,7 +70,8 @@ std::size_t RecordCount(const std::string& text, std::size_t size);
 // The records of a setup or move text; firstColor is the colour of a first record without
 // a colour letter.
 std::vector<TStoneRecord> ParseStoneText(const std::string& text, std::uint8_t firstColor);
-// The records of a mark text; raises ETextError naming the first bad record.
+// The records of a mark text. A code is converted by StrToInt, so a record whose code is no
+// number raises EConvertError quoting it.
 std::vector<TMarkRecord> ParseMarkText(const std::string& text);
 // The view's code for a stored mark code.
 inline std::int32_t ViewMarkCode(std::int32_t c) { return c < 690 ? c + 550 : c; }
@@ -103,18 +102,16 @@ class TQnaRecord {
   std::string MarksToText() const { return MarksText(FMarks); }
   // Empties the position (names, texts and move arrays stay).
   void ClearAll();
-  // The put of webpage: checks the texts whole, then loads (reply page: flattened).
+  // The put of webpage: loads the texts (reply page: flattened). A mark record with a bad
+  // code raises EConvertError with the setup, the moves and the marks before it applied, and
+  // it and the records after it left in FMark.
   void Load(const std::string& webPage);
 
   // FMoves, FMoveCount := the model's moves 1..MoveCount.
   void TakeMovesFromModel();
-  // True when n more loaded moves fit after those the loaded copy holds.
-  bool RoomForLoadedMoves(std::size_t n) const {
-    return n <= static_cast<std::size_t>(ZudGoBase::MaxMoves - FOrigMoveCount);
-  }
-  // A move a recording load put: added after the moves of the record and of its loaded copy
-  // (each keeps at most 500).
-  void AddLoadedMove(const TMoveRec& m);
+  // Plays the moves of a load on from the model's position; with Record they also become the
+  // move record and its loaded copy, from entry 1 (at most 500 kept).
+  void PlayLoadedMoves(const std::vector<TMoveRec>& Moves, bool Record);
   // Puts a setup stone on a point of the board (record, view and model).
   void PutSetupStone(std::int32_t X, std::int32_t Y, std::uint8_t Color, bool Record);
 

@@ -120,23 +120,28 @@ TEST_F(FilesTest, LongLinesAreCutAndOffBoardPointsStayOffTheGrids) {
   EXPECT_EQ(board->GetColorAt(4, 4), 2);
 }
 
-// The loaded moves hold at most 500: a client record whose moves would pass them after those
-// loaded before changes nothing.
-TEST_F(FilesTest, ClientRecordBeyondFiveHundredLoadedMovesIsRefusedWhole) {
+// A client record read after other loads: its moves become the move record and its loaded
+// copy from entry 1, whatever they held, while the model plays them on.
+TEST_F(FilesTest, ClientRecordReplacesTheLoadedMoves) {
   const TNgfRecord r = ParseClientRecord(ReadNgfLines(Fixture("client_h2.ngf")), "qna.NGF");  // 3 moves
+  rec->FSeq = "W[aa]B[ss];";
+  rec->Load("q");
   rec->FOrigMoveCount = 498;
   rec->FMoveCount = 498;
-  EXPECT_THROW(ApplyClientRecord(*rec, r), ENgfError);
-  EXPECT_EQ(rec->StonesToText(), ";");
-  EXPECT_EQ(board->GetMoveCount(), 0);
-  EXPECT_EQ(rec->FOrigMoveCount, 498);
-  rec->FOrigMoveCount = 497;
   ApplyClientRecord(*rec, r);
-  EXPECT_EQ(rec->FOrigMoveCount, 500);
-  EXPECT_EQ(rec->FOrigMoves[498].X, 3);
-  EXPECT_EQ(rec->FOrigMoves[500].Y, 16);
-  EXPECT_EQ(rec->FMoveCount, 500);  // the move record keeps at most 500 as well
-  EXPECT_EQ(board->GetMoveCount(), 3);
+  EXPECT_EQ(rec->FOrigMoveCount, 3);
+  EXPECT_EQ(rec->FMoveCount, 3);
+  // Worked by hand from the file: B DD, W PP, B CQ.
+  const int expected[3][3] = {{3, 3, 1}, {15, 15, 2}, {2, 16, 1}};
+  for (std::size_t i = 1; i <= 3; ++i)
+    for (const TMoveArray* moves : {&rec->FMoves, &rec->FOrigMoves}) {
+      EXPECT_EQ((*moves)[i].X, expected[i - 1][0]) << i;
+      EXPECT_EQ((*moves)[i].Y, expected[i - 1][1]) << i;
+      EXPECT_EQ((*moves)[i].Color, expected[i - 1][2]) << i;
+    }
+  std::string seq;
+  board->GetSequenceText(seq);
+  EXPECT_EQ(seq, "W[aa]B[ss]B[cc]W[oo]B[bp];");
 }
 
 TEST(SgfText, Layout) {

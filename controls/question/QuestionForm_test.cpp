@@ -299,12 +299,14 @@ TEST_F(QuestionFormTest, SetupStonesChangeAndNewBtn) {
   EXPECT_EQ(ViewMark(3, 3), 690);
 }
 
-TEST_F(QuestionFormTest, NewBtnAfterARepeatedLoadShowsTheLastLoad) {
+// The setup stones and marks of both loads, the moves of the second alone.
+TEST_F(QuestionFormTest, NewBtnAfterARepeatedLoadShowsTheLastLoadsMoves) {
   Load("B[dd];", "B[pd];", "");
   Load("", "W[dp];", "690[cc];");
   ClickPoint(10, 10);
   Click(*form_->NewBtn);
-  EXPECT_EQ(Sequence(), "B[pd]W[dp];");
+  EXPECT_EQ(Sequence(), "W[dp];");
+  EXPECT_EQ(form_->Board()->GetColorAt(16, 4), 0);
   EXPECT_EQ(form_->Record().StonesToText(), "B[dd];");
   EXPECT_EQ(form_->Record().MarksToText(), "690[cc];");
 }
@@ -367,15 +369,15 @@ TEST_F(QuestionFormTest, LoadedCopiesTakeNoEditsNewBtnShowsWhatTheLoadsShowed) {
   Click(*form_->TestBtn);
   ASSERT_EQ(form_->FMode, 1);
   Click(*form_->NewBtn);
-  // Worked by hand: the setup stones of both loads, their marks, and their moves in order,
-  // B pd, B pd (refused), W dp, W dp (refused): white is to move.
+  // Worked by hand: the setup stones of both loads, their marks, and the second load's moves,
+  // W dp, W dp (refused): white is to move.
   EXPECT_EQ(form_->Record().StonesToText(), "B[dd]W[cq];");
   EXPECT_EQ(form_->Record().MarksToText(), "690[cc]692[ss];");
-  EXPECT_EQ(Sequence(), "B[pd]W[dp];");
+  EXPECT_EQ(Sequence(), "W[dp];");
   EXPECT_EQ(form_->Board()->GetTurn(), scWhite);
   const struct {
     int X, Y, color;
-  } points[] = {{4, 4, 1}, {3, 17, 2}, {16, 4, 1}, {4, 16, 2}, {10, 10, 0}, {17, 17, 0}, {5, 5, 0}, {6, 6, 0}};
+  } points[] = {{4, 4, 1}, {3, 17, 2}, {16, 4, 0}, {4, 16, 2}, {10, 10, 0}, {17, 17, 0}, {5, 5, 0}, {6, 6, 0}};
   for (const auto& p : points) {
     EXPECT_EQ(form_->Board()->GetColorAt(p.X, p.Y), p.color) << p.X << "," << p.Y;
     EXPECT_EQ(form_->BoardView()->PointColor(p.X, p.Y), p.color) << p.X << "," << p.Y;
@@ -483,9 +485,9 @@ TEST_F(QuestionFormTest, ClientRecordThroughTheRegistry) {
   EXPECT_EQ(Moves(), 3);
 }
 
-// The exchange file is a load too: its stones and moves join the loaded copies after the
-// question's, a user's stone does not.
-TEST_F(QuestionFormTest, ClientRecordAddsToWhatNewBtnReturnsTo) {
+// The exchange file is a load too: its stones join the loaded setup stones, its moves replace
+// the question's; a user's stone stays out.
+TEST_F(QuestionFormTest, ClientRecordIsWhatNewBtnReturnsTo) {
   std::filesystem::create_directories(dir_ / "drive_c" / "Quil2000");
   PutKey("quilpath", "C:\\Quil2000");
   std::filesystem::copy_file(Fixture("client_h2.ngf"), dir_ / "drive_c" / "Quil2000" / "qna.NGF");
@@ -496,8 +498,9 @@ TEST_F(QuestionFormTest, ClientRecordAddsToWhatNewBtnReturnsTo) {
   Click(*form_->NewBtn);
   // Worked by hand from the file: black stones at QE and EQ, moves B DD, W PP, B CQ.
   EXPECT_EQ(form_->Record().StonesToText(), "B[pd]B[dp];");
-  EXPECT_EQ(Sequence(), "B[aa]W[ss]B[cc]W[oo]B[bp];");
+  EXPECT_EQ(Sequence(), "B[cc]W[oo]B[bp];");
   EXPECT_EQ(form_->Board()->GetColorAt(10, 10), 0);
+  EXPECT_EQ(form_->Board()->GetColorAt(1, 1), 0);
 }
 
 TEST_F(QuestionFormTest, ClientRecordWithoutTheKeyDoesNothing) {

@@ -185,15 +185,16 @@ TEST_F(QuestionMembersTest, ReplyPageThroughInvoke) {
   EXPECT_EQ(Text(u"seqstr"), ";");
 }
 
-TEST_F(QuestionMembersTest, BadMarkTextIsAnErrorAndChangesNothing) {
+// A bad code is the integer conversion error; the moves and the marks before it stand.
+TEST_F(QuestionMembersTest, BadMarkCodeIsTheConversionErrorAfterTheRecordsBeforeIt) {
   ASSERT_EQ(Put(u"seq", "B[pd];"), S_OK);
-  ASSERT_EQ(Put(u"mark", "690[aa]+90[bb];"), S_OK);
+  ASSERT_EQ(Put(u"mark", "690[aa]9x0[bb];"), S_OK);
   EXCEPINFO info{};
   EXPECT_EQ(Put(u"webpage", "q", &info), DISP_E_EXCEPTION);
-  EXPECT_NE(Description(info).find("record 2"), std::string::npos);
-  EXPECT_EQ(Text(u"seqstr"), ";");
-  EXPECT_EQ(Text(u"markstr"), ";");
-  EXPECT_EQ(Text(u"mark"), "690[aa]+90[bb];");
+  EXPECT_EQ(Description(info), "'9x0' is not a valid integer value");
+  EXPECT_EQ(Text(u"seqstr"), "B[pd];");
+  EXPECT_EQ(Text(u"markstr"), "690[aa];");
+  EXPECT_EQ(Text(u"mark"), "9x0[bb];");
 }
 
 // The client's folder comes from "quilpath" alone: without a value there is no folder, and a

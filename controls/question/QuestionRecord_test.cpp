@@ -2,6 +2,7 @@
 // an ordinary and a reply page, ClearAll, and the mends of the text readers.
 #include "controls/question/QnaRecord.h"
 #include "controls/question/QnaRecordTestSupport.h"
+#include "platform/text/Convert.h"
 
 #include <gtest/gtest.h>
 
@@ -72,12 +73,18 @@ TEST(MarkText, CodesAndBadCodes) {
   EXPECT_EQ(ViewMarkCode(130), 680);
   EXPECT_EQ(ViewMarkCode(689), 1239);
   EXPECT_EQ(ViewMarkCode(690), 690);
-  for (const char* bad : {"+50[aa];", "-50[aa];", "5x0[aa];", " 50[aa];", "690[aa]6a9[bb];"}) {
+  // Codes go through the platform's integer conversion: a sign is taken, anything else that
+  // is no decimal number raises its error quoting the code.
+  EXPECT_EQ(ParseMarkText("+50[aa];").at(0).Code, 50);
+  EXPECT_EQ(ParseMarkText("-50[aa];").at(0).Code, -50);
+  const std::pair<const char*, const char*> bad[] = {
+      {"5x0[aa];", "'5x0'"}, {" 50[aa];", "' 50'"}, {"690[aa]6a9[bb];", "'6a9'"}};
+  for (const auto& [text, quoted] : bad) {
     try {
-      ParseMarkText(bad);
-      ADD_FAILURE() << bad << " was accepted";
-    } catch (const ETextError& e) {
-      EXPECT_NE(std::string(e.what()).find("record"), std::string::npos) << e.what();
+      ParseMarkText(text);
+      ADD_FAILURE() << text << " was accepted";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string(quoted) + " is not a valid integer value");
     }
   }
 }
@@ -96,12 +103,14 @@ TEST(Writers, RowMajorAndPaddedCodes) {
   marks[GridIndex(1, 2)] = 690;
   marks[GridIndex(3, 3)] = 200;
   marks[GridIndex(4, 4)] = 7;
-  EXPECT_EQ(MarksText(marks), "050[aa]130[ba]690[ab]200[cc]007[dd];");
+  marks[GridIndex(5, 5)] = -5;
+  EXPECT_EQ(MarksText(marks), "050[aa]130[ba]690[ab]200[cc]007[dd]-05[ee];");
   // What the writer gives, the reader takes back.
   const auto back = ParseMarkText(MarksText(marks));
-  ASSERT_EQ(back.size(), 5u);
+  ASSERT_EQ(back.size(), 6u);
   EXPECT_EQ(back[0].Code, 50);
   EXPECT_EQ(back[4].Code, 7);
+  EXPECT_EQ(back[5].Code, -5);
 }
 
 // ---- the load --------------------------------------------------------------------------
@@ -199,20 +208,27 @@ TEST_F(RecordTest, OverLongMoveTextChangesNothing) {
   EXPECT_TRUE(view.stones.empty());
 }
 
-TEST_F(RecordTest, BadMarkCodeChangesNothing) {
+// A bad code stops the marks at its record: the setup, the moves and the marks before it are
+// applied and consumed, it and the records after it stay in the mark text.
+TEST_F(RecordTest, BadMarkCodeStopsTheMarksAtItsRecord) {
   rec->FNonSeq = "B[dd];";
   rec->FSeq = "B[pd];";
-  rec->FMark = "690[aa]x90[bb];";
+  rec->FMark = "690[aa]x90[bb]691[cc];";
   try {
     rec->Load("");
     FAIL() << "a bad code was accepted";
-  } catch (const ETextError& e) {
-    EXPECT_NE(std::string(e.what()).find("record 2"), std::string::npos) << e.what();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(std::string(e.what()), "'x90' is not a valid integer value");
   }
-  EXPECT_EQ(rec->FMark, "690[aa]x90[bb];");
-  EXPECT_EQ(Mark(1, 1), 0);
-  EXPECT_EQ(board->GetMoveCount(), 0);
-  EXPECT_EQ(rec->FSeq, "B[pd];");
+  EXPECT_EQ(rec->FMark, "x90[bb]691[cc];");
+  EXPECT_EQ(Mark(1, 1), 690);
+  EXPECT_EQ(rec->FOrigMarks[GridIndex(1, 1)], 690);
+  EXPECT_EQ((view.marks[{1, 1}]), 690);
+  EXPECT_EQ(Mark(3, 3), 0);
+  EXPECT_EQ(Stone(4, 4), 1);
+  EXPECT_EQ(board->GetMoveCount(), 1);
+  EXPECT_EQ(rec->FOrigMoveCount, 1);
+  EXPECT_EQ(rec->FSeq, ";");
 }
 
 TEST_F(RecordTest, ZeroCodeErasesAMark) {
@@ -225,24 +241,30 @@ TEST_F(RecordTest, ZeroCodeErasesAMark) {
   EXPECT_EQ(rec->MarksToText(), ";");
 }
 
-// The loaded copies take what each recording load puts, in order, and never an edit.
-TEST_F(RecordTest, RepeatedLoadAddsToTheLoadedCopiesAndTakesNoEdits) {
-  Load("", "B[pd]W[dp];", "");
+// A repeated load adds its setup stones and marks to the loaded copies and plays its moves on
+// from the model's position; the move record and its copy then hold its moves alone, from
+// entry 1. Edits never reach the copies; a load without moves leaves the moves recorded.
+TEST_F(RecordTest, RepeatedLoadReplacesTheLoadedMovesAndTakesNoEdits) {
+  Load("W[pp];", "B[pd]W[dp];", "");
   // A setup stone and a mark the user added between the loads.
   rec->FStones[GridIndex(10, 10)] = 2;
   rec->FMarks[GridIndex(11, 11)] = 691;
-  Load("", "B[dd];", "690[cc];");
+  Load("W[qq];", "B[dd];", "690[cc];");
   EXPECT_EQ(board->GetMoveCount(), 3);
-  ASSERT_EQ(rec->FOrigMoveCount, 3);
-  EXPECT_EQ(rec->FOrigMoves[1].X, 16);
-  EXPECT_EQ(rec->FOrigMoves[3].X, 4);
-  EXPECT_EQ(rec->FOrigMoves[3].Y, 4);
-  EXPECT_EQ(rec->FOrigMoves[3].Color, 1);
+  ASSERT_EQ(rec->FOrigMoveCount, 1);
+  ASSERT_EQ(rec->FMoveCount, 1);
+  for (const TMoveArray* moves : {&rec->FMoves, &rec->FOrigMoves}) {
+    EXPECT_EQ((*moves)[1].X, 4);
+    EXPECT_EQ((*moves)[1].Y, 4);
+    EXPECT_EQ((*moves)[1].Color, 1);
+  }
   Load("", "", "");
+  EXPECT_EQ(rec->FOrigStones[GridIndex(16, 16)], 2);
+  EXPECT_EQ(rec->FOrigStones[GridIndex(17, 17)], 2);
   EXPECT_EQ(rec->FOrigStones[GridIndex(10, 10)], 0);
   EXPECT_EQ(rec->FOrigMarks[GridIndex(11, 11)], 0);
   EXPECT_EQ(rec->FOrigMarks[GridIndex(3, 3)], 690);
-  EXPECT_EQ(rec->FOrigMoveCount, 3);
+  EXPECT_EQ(rec->FOrigMoveCount, 1);
 }
 
 // A move the rules refuse is still recorded: B pd twice, the second refused on its occupied
@@ -260,23 +282,21 @@ TEST_F(RecordTest, RefusedMovesStayInTheRecord) {
   }
 }
 
-// The loaded moves hold at most 500: a load that would pass them is refused whole.
-TEST_F(RecordTest, LoadedMovesBeyondFiveHundredAreRefusedWhole) {
+// Each load's moves fit the record on their own: 201 moves after 300 are taken, the record
+// holding the 201.
+TEST_F(RecordTest, LoadedMovesOfOneLoadFitWhateverWasLoadedBefore) {
   std::string first, second;
   for (int i = 0; i < 300; ++i) first += "B[aa]";
-  for (int i = 0; i < 201; ++i) second += "B[bb]";
+  for (int i = 0; i < 201; ++i) second += "W[bb]";
   Load("", first + ";", "");
   ASSERT_EQ(rec->FOrigMoveCount, 300);
-  rec->FSeq = second + ";";
-  rec->FNonSeq = "W[cc];";
-  EXPECT_THROW(rec->Load(""), ETextError);
-  EXPECT_EQ(rec->FOrigMoveCount, 300);
-  EXPECT_EQ(rec->FSeq, second + ";");
-  EXPECT_EQ(Stone(3, 3), 0);
-  // 200 more fit.
-  rec->FSeq = second.substr(5) + ";";
-  rec->Load("");
-  EXPECT_EQ(rec->FOrigMoveCount, 500);
+  Load("W[cc];", second + ";", "");
+  EXPECT_EQ(rec->FOrigMoveCount, 201);
+  EXPECT_EQ(rec->FMoveCount, 201);
+  EXPECT_EQ(rec->FOrigMoves[201].X, 2);
+  EXPECT_EQ(rec->FOrigMoves[201].Color, 2);
+  EXPECT_EQ(rec->FSeq, ";");
+  EXPECT_EQ(Stone(3, 3), 2);
 }
 
 TEST_F(RecordTest, ClearAllEmptiesThePositionButKeepsTexts) {
