@@ -42,11 +42,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
   }
   if (rec.FMoveCount < 0 || rec.FMoveCount > ZudGoBase::MaxMoves) std::abort();
-  // The writers' texts read back to the same grids.
-  const std::string stones = rec.StonesToText(), marks = rec.MarksToText();
-  Qna::TGrid s{}, m{};
+  // The stone text reads back to the same grid.
+  const std::string stones = rec.StonesToText();
+  Qna::TGrid s{};
   for (const auto& r : Qna::ParseStoneText(stones, 1)) s[Qna::GridIndex(r.X, r.Y)] = r.Color;
-  for (const auto& r : Qna::ParseMarkText(marks)) m[Qna::GridIndex(r.X, r.Y)] = r.Code;
-  if (s != rec.FStones || m != rec.FMarks) std::abort();
+  if (s != rec.FStones) std::abort();
+  // The mark text holds every mark, row by row, as a decimal code without leading zeros and
+  // its point: read here by a walk of its own, since short codes do not fit the reader's
+  // seven-character records.
+  const std::string marks = rec.MarksToText();
+  std::size_t at = 0;
+  for (int Y = 1; Y <= 19; ++Y)
+    for (int X = 1; X <= 19; ++X) {
+      const std::int32_t code = rec.FMarks[Qna::GridIndex(X, Y)];
+      if (code == 0) continue;
+      std::size_t end = at;
+      if (end < marks.size() && marks[end] == '-') ++end;
+      while (end < marks.size() && marks[end] >= '0' && marks[end] <= '9') ++end;
+      const std::string digits = marks.substr(at, end - at);
+      if (digits.empty() || digits == "-" || (digits.size() > 1 && digits[digits[0] == '-' ? 1 : 0] == '0') ||
+          std::stol(digits) != code)
+        std::abort();
+      if (marks.compare(end, 4, std::string{'[', static_cast<char>('a' + X - 1), static_cast<char>('a' + Y - 1), ']'}) != 0)
+        std::abort();
+      at = end + 4;
+    }
+  if (marks.substr(at) != ";") std::abort();
   return 0;
 }

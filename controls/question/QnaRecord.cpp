@@ -89,10 +89,10 @@ std::string MarksText(const TGrid& marks) {
   for (std::int32_t Y = 1; Y <= 19; ++Y)
     for (std::int32_t X = 1; X <= 19; ++X) {
       const std::int32_t c = marks[GridIndex(X, Y)];
-      if (c == 0 || c < -99 || c > 999) continue;  // only what a mark text can carry
-      // Three characters, a sign first: -5 is "-05".
-      const std::string digits = std::to_string(c < 0 ? -c : c);
-      out += (c < 0 ? "-" : "") + std::string((c < 0 ? 2 : 3) - digits.size(), '0') + digits;
+      if (c == 0) continue;
+      // No leading zeros: a code below 100 makes a record shorter than the reader's seven
+      // characters, as the pages that read these texts expect.
+      out += std::to_string(c);
       AppendPoint(out, X, Y);
     }
   return out + ";";

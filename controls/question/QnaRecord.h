@@ -9,8 +9,8 @@
 //  - a record whose point lies off the board (letters outside "a".."s") is skipped; it is
 //    still read (a move text consumes it) and its colour letter still passes on;
 //  - a first record without a colour letter takes the side to move;
-//  - a mark code of 0 erases the mark at its point; the writer pads to three characters
-//    ("050", "-05") so a written mark text reads back through the reader;
+//  - a mark code of 0 erases the mark at its point; the writer gives codes without leading
+//    zeros ("50[aa]"), so only codes of three characters read back through the reader;
 //  - a move text of more than 500 records is refused whole before anything changes
 //    (ETextError);
 //  - the loaded copies hold what the recording loads put and never an edit: setup stones and

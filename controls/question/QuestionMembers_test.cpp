@@ -120,7 +120,7 @@ TEST_F(QuestionMembersTest, LoadAndReadBackThroughInvoke) {
   EXPECT_EQ(Text(u"nonseq"), "W[pp]B[dd];");
   EXPECT_EQ(Text(u"seqstr"), "B[pd];");
   EXPECT_EQ(Text(u"nonseqstr"), "B[dd]W[pp];");
-  EXPECT_EQ(Text(u"markstr"), "050[aa]690[cc];");
+  EXPECT_EQ(Text(u"markstr"), "50[aa]690[cc];");
   EXPECT_EQ(Get(u"webpage").vt, VT_EMPTY);
   EXPECT_EQ(Get(u"client").vt, VT_EMPTY);
   // The three readers' puts succeed and change nothing.
@@ -128,7 +128,7 @@ TEST_F(QuestionMembersTest, LoadAndReadBackThroughInvoke) {
   EXPECT_EQ(Put(u"nonseqstr", "B[aa];"), S_OK);
   EXPECT_EQ(Put(u"markstr", "690[aa];"), S_OK);
   EXPECT_EQ(Text(u"seqstr"), "B[pd];");
-  EXPECT_EQ(Text(u"markstr"), "050[aa]690[cc];");
+  EXPECT_EQ(Text(u"markstr"), "50[aa]690[cc];");
 }
 
 TEST_F(QuestionMembersTest, ValuesAreTakenAsText) {
