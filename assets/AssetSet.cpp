@@ -34,22 +34,22 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> MakeAssets() {
   return files;
 }
 
+void WriteIfChanged(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  {
+    std::ifstream old(path, std::ios::binary);
+    if (old) {
+      std::vector<std::uint8_t> current((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+      if (current == bytes) return;
+    }
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
 void WriteAssets(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
-  for (const auto& [name, bytes] : MakeAssets()) {
-    std::filesystem::path path = folder / name;
-    {
-      std::ifstream old(path, std::ios::binary);
-      if (old) {
-        std::vector<std::uint8_t> current((std::istreambuf_iterator<char>(old)),
-                                          std::istreambuf_iterator<char>());
-        if (current == bytes) continue;
-      }
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-  }
+  for (const auto& [name, bytes] : MakeAssets()) WriteIfChanged(folder / name, bytes);
 }
 
 }  // namespace assets

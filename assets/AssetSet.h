@@ -19,6 +19,10 @@ inline constexpr int kStoneSizes[] = {21, 22, 25, 26, 31, 45};
 // the lecture viewer's panel pictures "lecttop.bmp", "lectmark.bmp", "lectlist.bmp".
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> MakeAssets();
 
+// Writes the bytes as the file at path unless it already holds them, so what embeds an
+// unchanged file is not rebuilt; throws when the file cannot be written.
+void WriteIfChanged(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
 // Writes every file of MakeAssets into the folder (created when missing). A file whose bytes
 // are unchanged is left alone, so what embeds it is not rebuilt.
 void WriteAssets(const std::filesystem::path& folder);

@@ -51,7 +51,9 @@ struct Bmp {
         if (bits == 24) {
           c = row[3 * x + 2] << 16 | row[3 * x + 1] << 8 | row[3 * x];
         } else {
-          unsigned index = bits == 8 ? row[x] : (row[x / 8] >> (7 - x % 8)) & 1;
+          unsigned index = bits == 8   ? row[x]
+                           : bits == 4 ? (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15
+                                       : (row[x / 8] >> (7 - x % 8)) & 1;
           if (index >= colours) throw std::runtime_error("index outside palette");
           const std::uint8_t* p = data + 54 + 4 * index;
           c = p[2] << 16 | p[1] << 8 | p[0];
@@ -348,13 +350,15 @@ TEST(Assets, BmpWritersRoundTrip) {
     for (int x = 0; x < 5; ++x) rgb.at(x, y) = assets::Rgb{std::uint8_t(x * 50), std::uint8_t(y * 100), 7};
   for (int i = 0; i < 22; ++i) mono.black[i] = (i * 7) % 3 == 0;
   Bytes b24 = assets::EncodeBmp24(rgb), b8 = assets::EncodeBmp8(assets::Quantize(rgb)),
-        b1 = assets::EncodeBmp1(mono);
-  Bmp r24(b24.data(), b24.size()), r8(b8.data(), b8.size()), r1(b1.data(), b1.size());
+        b4 = assets::EncodeBmp4(assets::Quantize(rgb)), b1 = assets::EncodeBmp1(mono);
+  Bmp r24(b24.data(), b24.size()), r8(b8.data(), b8.size()), r4(b4.data(), b4.size()),
+      r1(b1.data(), b1.size());
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) {
       std::uint32_t want = (x * 50) << 16 | (y * 100) << 8 | 7;
       EXPECT_EQ(r24.at(x, y), want);
       EXPECT_EQ(r8.at(x, y), want);  // 15 colours fit the palette exactly
+      EXPECT_EQ(r4.at(x, y), want);  // and a 16-colour one too, odd row width included
     }
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 11; ++x) EXPECT_EQ(r1.at(x, y), mono.at(x, y) ? 0u : 0xFFFFFFu) << x << "," << y;

@@ -86,6 +86,30 @@ std::vector<std::uint8_t> EncodeBmp8(const IndexedImage& image) {
   return out;
 }
 
+std::vector<std::uint8_t> EncodeBmp4(const IndexedImage& image) {
+  if (image.palette.empty() || image.palette.size() > 16)
+    throw std::invalid_argument("palette must hold 1 to 16 colours");
+  std::vector<Rgb> palette = image.palette;
+  palette.resize(16);
+  std::vector<std::uint8_t> out = Header(image.width, image.height, 4, palette);
+  std::size_t stride = Stride(image.width, 4);
+  for (int y = image.height - 1; y >= 0; --y) {
+    std::size_t start = out.size();
+    std::uint8_t byte = 0;
+    for (int x = 0; x < image.width; ++x) {
+      std::uint8_t index = image.indices[static_cast<std::size_t>(y) * image.width + x];
+      if (index >= image.palette.size()) throw std::invalid_argument("index outside palette");
+      byte |= static_cast<std::uint8_t>(x % 2 == 0 ? index << 4 : index);
+      if (x % 2 == 1 || x == image.width - 1) {
+        out.push_back(byte);
+        byte = 0;
+      }
+    }
+    Pad(out, start, stride);
+  }
+  return out;
+}
+
 std::vector<std::uint8_t> EncodeBmp1(const MonoImage& image) {
   std::vector<std::uint8_t> out =
       Header(image.width, image.height, 1, {Rgb{0, 0, 0}, Rgb{255, 255, 255}});

@@ -1,6 +1,6 @@
 #pragma once
 // Pictures as the libraries store them: Windows BMP files, bottom-up rows padded to four
-// bytes, uncompressed, in the three depths the board pictures use.
+// bytes, uncompressed, in the depths the board pictures and the toolbox picture use.
 
 #include <cstdint>
 #include <vector>
@@ -43,6 +43,8 @@ struct MonoImage {
 
 std::vector<std::uint8_t> EncodeBmp24(const RgbImage& image);
 std::vector<std::uint8_t> EncodeBmp8(const IndexedImage& image);
+// At most 16 colours, two pixels a byte (the first in the high half).
+std::vector<std::uint8_t> EncodeBmp4(const IndexedImage& image);
 std::vector<std::uint8_t> EncodeBmp1(const MonoImage& image);
 
 // Reduces a picture to a palette of at most 256 colours by median cut. Entry 0 is black and

@@ -21,15 +21,15 @@ struct TMarkTexts {
   std::string gulim = Utf8ToCp949("굴림");
   std::string dotum = Utf8ToCp949("돋음");
   std::string hangulWide = Utf8ToCp949("가");
-  std::array<std::string, 9> hangul;
-  std::array<std::string, 4> shapes;
-  std::array<std::string, 501> numbers;
+  std::array<std::string, mkHangulCount> hangul;
+  std::array<std::string, mkSquare - mkTriangle + 1> shapes;
+  std::array<std::string, mkNumberLast + 1> numbers;
   TMarkTexts() {
-    const char* h[9] = {"가", "나", "다", "라", "마", "바", "사", "아", "자"};
-    for (int i = 0; i < 9; ++i) hangul[i] = Utf8ToCp949(h[i]);
-    const char* s[4] = {"△", "Ⅹ", "○", "□"};
-    for (int i = 0; i < 4; ++i) shapes[i] = Utf8ToCp949(s[i]);
-    for (int i = 0; i <= 500; ++i) numbers[i] = std::to_string(i);
+    const char* h[mkHangulCount] = {"가", "나", "다", "라", "마", "바", "사", "아", "자"};
+    for (int i = 0; i < mkHangulCount; ++i) hangul[i] = Utf8ToCp949(h[i]);
+    const char* s[shapes.size()] = {"△", "Ⅹ", "○", "□"};
+    for (std::size_t i = 0; i < shapes.size(); ++i) shapes[i] = Utf8ToCp949(s[i]);
+    for (int i = 0; i <= mkNumberLast; ++i) numbers[i] = std::to_string(i);
   }
 };
 
@@ -347,28 +347,35 @@ void TQuilGoPB::DrawMark(int X, int Y, int Number, bool Toggle) {
   marks_[i] = Number;
   if (!OnBoard(X, Y) || cellSize_ <= 0) return;
 
+  if (Number == mkLastMove) DrawLastMoveMark(colors_[i], X, Y);
+  if (Number == mkWhiteBox || Number == mkWhiteBoxLast) DrawWhiteBox(X, Y);
+  int offset = 0;
+  const std::string text = ChooseMarkFont(Number, offset);
+  if (Number >= mkWhiteBox || canvas_->Font->Size() <= 0) return;
+  PrepareMarkGround(colors_[i], X, Y);
+  if (!text.empty()) DrawMarkText(X, Y, text, offset);
+}
+
+std::string TQuilGoPB::ChooseMarkFont(int Number, int& Offset) {
   const int c = cellSize_;
   const bool lecture = kind_ == TBoardKind::Mentorview;
   const bool serifBase = lecture || kind_ == TBoardKind::Askgrid;
-  const std::string base = serifBase ? (c < 20 ? "MS Serif" : "Times New Roman") : "MS Sans Serif";
   const TMarkTexts& T = Texts();
   TFont* f = canvas_->Font;
-  f->SetName(base);
+  f->SetName(serifBase ? (c < 20 ? "MS Serif" : "Times New Roman") : "MS Sans Serif");
   f->SetStyle(0);
+  Offset = lecture ? 1 : 0;
 
-  const std::string* text = nullptr;
-  std::string letter;
-  int offset = lecture ? 1 : 0;
-  if (Number <= 99) {
-    text = &T.numbers[Number];
+  if (Number <= mkTwoDigitLast) {
     switch (kind_) {
       case TBoardKind::Mentorview: f->SetSize(c <= 22 ? 9 : size2Digits_ - 3); break;
       case TBoardKind::Dawnpuzzle: f->SetSize(c <= 22 ? 8 : size2Digits_ - 3); break;
       case TBoardKind::Askgrid: f->SetSize(size2Digits_ - 3); break;
       case TBoardKind::Tempotrial: f->SetSize(size2Digits_); break;
     }
-  } else if (Number <= 500) {
-    text = &T.numbers[Number];
+    return T.numbers[Number];
+  }
+  if (Number <= mkNumberLast) {
     f->SetName("MS Sans Serif");
     switch (kind_) {
       case TBoardKind::Mentorview:
@@ -376,35 +383,40 @@ void TQuilGoPB::DrawMark(int X, int Y, int Number, bool Toggle) {
       case TBoardKind::Askgrid: f->SetSize(size3Digits_ + 1); break;
       case TBoardKind::Tempotrial: f->SetSize(size3Digits_); break;
     }
-  } else if (Number == mkLastMove) {
-    DrawLastMoveMark(colors_[i], X, Y);
-  } else if ((Number >= 600 && Number <= 625) || (Number >= 650 && Number <= 675)) {
-    letter.assign(1, static_cast<char>(Number >= 650 ? Number - 553 : Number - 535));
-    text = &letter;
+    return T.numbers[Number];
+  }
+  if (InMarkRange(Number, mkUpperA, kLetterCount) || InMarkRange(Number, mkLowerA, kLetterCount)) {
     f->SetSize(lecture ? sizeLetter_ + 2 : sizeLetter_);
-  } else if (Number >= 630 && Number <= 643) {
+    return std::string(1, Number >= mkLowerA ? static_cast<char>('a' + (Number - mkLowerA))
+                                             : static_cast<char>('A' + (Number - mkUpperA)));
+  }
+  if (InMarkRange(Number, mkNoText, mkNoTextCount)) {
     f->SetName(T.gulimChe);
     f->SetSize(lecture ? sizeHangul_ + 2 : sizeHangul_);
-  } else if (Number >= 680 && Number <= 688) {
-    text = &T.hangul[Number - 680];
+    return {};
+  }
+  if (InMarkRange(Number, mkHangulFirst, mkHangulCount)) {
     f->SetName(T.gulimChe);
     f->SetSize(lecture ? sizeLetter_ + 2 : sizeLetter_);
-  } else if (Number >= 690 && Number <= 693) {
-    text = &T.shapes[Number - 690];
+    return T.hangul[Number - mkHangulFirst];
+  }
+  if (Number >= mkTriangle && Number <= mkSquare) {
     f->SetName(Number == mkCross ? T.dotum : T.gulim);
     f->SetCharset(HANGEUL_CHARSET);
     if (lecture) {
       f->SetSize(sizeLetter_ + (Number == mkCross ? 5 : 3));
-      offset = -1;
+      Offset = -1;
     } else {
       f->SetSize(sizeLetter_);
     }
-  } else if (Number == 750 || Number == 751) {
-    DrawWhiteBox(X, Y);
+    return T.shapes[Number - mkTriangle];
   }
+  return {};  // the drawn marks and codes that show nothing
+}
 
-  if (Number >= 750 || f->Size() <= 0) return;
-  switch (colors_[i]) {
+void TQuilGoPB::PrepareMarkGround(std::uint8_t Color, int X, int Y) {
+  TFont* f = canvas_->Font;
+  switch (Color) {
     case scBlack: f->SetColor(clWhite); break;
     case scWhite: f->SetColor(clBlack); break;
     case scEmpty:
@@ -413,10 +425,13 @@ void TQuilGoPB::DrawMark(int X, int Y, int Number, bool Toggle) {
       break;
     default: break;
   }
-  if (!text || text->empty()) return;
-  const TSize ext = canvas_->TextExtent(*text);
+}
+
+void TQuilGoPB::DrawMarkText(int X, int Y, const std::string& Text, int Offset) {
+  const int c = cellSize_;
+  const TSize ext = canvas_->TextExtent(Text);
   canvas_->Brush->Style = bsClear;
-  canvas_->TextOut((X - 1) * c + (c - ext.cx) / 2, (Y - 1) * c + (c - ext.cy) / 2 + offset, *text);
+  canvas_->TextOut((X - 1) * c + (c - ext.cx) / 2, (Y - 1) * c + (c - ext.cy) / 2 + Offset, Text);
   canvas_->Brush->Style = bsSolid;
 }
 

@@ -17,7 +17,7 @@
 // and marks are kept for a 19 x 19 grid whatever the line count; point (X, Y) is element
 // (Y - 1) * 19 + (X - 1) of the 361-element arrays.
 //
-// Choices of this implementation, where the behaviour was open:
+// Rules beyond the drawing itself:
 //  - until the first layout with a cell of at least one pixel (CellSize 0) a click is
 //    ignored and a repaint draws the wood only; stones and marks set meanwhile are stored
 //    and shown by the first layout;
@@ -25,7 +25,7 @@
 //    initial BoardPixels (190);
 //  - a point outside 1..19 is ignored by every operation (nothing stored, nothing drawn);
 //    a point inside 1..19 but beyond the line count is stored and not drawn;
-//  - a line count outside 1..19 (variant B: other than 19) is rejected with
+//  - a line count outside 1..19 (for the fixed kinds: other than 19) is rejected with
 //    std::invalid_argument and nothing changes;
 //  - pictures are only ever read inside their bounds: a stone picture smaller than the
 //    cell leaves the rest of the cell as it was; an edge piece that reaches past the edge
@@ -55,17 +55,25 @@ inline constexpr std::uint8_t scEmpty = 0;
 inline constexpr std::uint8_t scBlack = 1;
 inline constexpr std::uint8_t scWhite = 2;
 
-// Mark codes; 1..500 are move numbers.
+// Mark codes.
+inline constexpr int mkTwoDigitLast = 99;  // 1..99 move numbers in the two-digit font
+inline constexpr int mkNumberLast = 500;   // 100..500 in the three-digit font
 inline constexpr int mkLastMove = 501;
 inline constexpr int mkUpperA = 600;       // 600..625 "A".."Z"
 inline constexpr int mkNoText = 630;       // 630..643 no glyph
+inline constexpr int mkNoTextCount = 14;
 inline constexpr int mkLowerA = 650;       // 650..675 "a".."z"
+inline constexpr int kLetterCount = 26;
 inline constexpr int mkHangulFirst = 680;  // 680..688 가 나 다 라 마 바 사 아 자
+inline constexpr int mkHangulCount = 9;
 inline constexpr int mkTriangle = 690;
 inline constexpr int mkCross = 691;
 inline constexpr int mkCircle = 692;
 inline constexpr int mkSquare = 693;
-inline constexpr int mkWhiteBox = 750;     // 750 and 751
+inline constexpr int mkWhiteBox = 750;     // 750 and 751 draw the same small white square
+inline constexpr int mkWhiteBoxLast = 751;
+
+constexpr bool InMarkRange(int Number, int First, int Count) { return Number >= First && Number < First + Count; }
 
 inline constexpr int MaxLines = 19;
 inline constexpr int PointCount = 361;
@@ -73,7 +81,7 @@ inline constexpr int PointCount = 361;
 using TPointColors = std::array<std::uint8_t, PointCount>;
 using TPointNumbers = std::array<std::int32_t, PointCount>;
 
-// The deliverable whose look the view takes.
+// The control whose look the view takes.
 enum class TBoardKind { Mentorview, Dawnpuzzle, Askgrid, Tempotrial };
 
 // The click event; Sender is the view itself.
@@ -147,6 +155,12 @@ class TQuilGoPB : public TObject {
   void DrawStoneBitmap(std::uint8_t Color, int X, int Y);
   void DrawLastMoveMark(std::uint8_t Color, int X, int Y);
   void DrawWhiteBox(int X, int Y);
+  // Sets the canvas font for a mark code and returns its text (empty for the drawn marks and
+  // the codes without a glyph); Offset is the text's vertical nudge.
+  std::string ChooseMarkFont(int Number, int& Offset);
+  // The text's colour for the point's stone; an empty point gets its wood back first.
+  void PrepareMarkGround(std::uint8_t Color, int X, int Y);
+  void DrawMarkText(int X, int Y, const std::string& Text, int Offset);
   void DrawCoordinates();
   void Line(int x1, int y1, int x2, int y2);
   void BoxMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);

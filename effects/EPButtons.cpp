@@ -356,7 +356,6 @@ void TepFocusButton::MouseUp(TMouseButton button, TShiftState shift, int x, int 
 }
 
 void TepFocusButton::WndProc(TMessage& m) {
-  TAliveGuard alive(this);
   switch (m.Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -367,59 +366,30 @@ void TepFocusButton::WndProc(TMessage& m) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
     case WM_MBUTTONUP:
-      // While Space holds the button the mouse buttons do nothing, not even take the capture.
-      if (keyPressed_) return;
-      if ((m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) && !Focused()) {
-        {
-          focusing_ = true;
-          TUndoWhileAlive reset(alive, [this] { focusing_ = false; });
-          if (HandleAllocated() && TWindowSystem::Running()) WindowSystem().SetFocus(Handle());
-        }
-        if (!alive) return;
-        if (!Focused()) {
-          releaseVoid_ = true;  // the focus did not come here: no press, and no click
-          return;
-        }
-      }
+      if (MouseButtonVoided(m)) return;
       break;
     case CN_COMMAND:
-      if (focusing_) return;
-      if (((m.WParam >> 16) & 0xFFFF) == 0) FireClick();
+      if (!focusing_ && ((m.WParam >> 16) & 0xFFFF) == 0) FireClick();
       return;
-    case CM_DIALOGKEY: {
-      const bool mods = (m.LParam & (MK_SHIFT | MK_CONTROL)) != 0 ||
-                        (TWindowSystem::Running() && WindowSystem().GetKeyState(VK_MENU) < 0);
-      if (m.WParam == VK_RETURN && hasFocus_ && !mods && CanFocus()) {
-        m.Result = 1;
-        FireClick();
-        return;
-      }
+    case CM_DIALOGKEY:
+      if (DialogKeyClicked(m)) return;
       break;
-    }
     case CM_DIALOGCHAR:
       if (CanFocus() && TakeAccel(m)) {
         FireClick();
         return;
       }
       break;
-    case CM_FOCUSCHANGED: {
-      TButtonCControl::WndProc(m);
-      if (!alive) return;
-      const bool old = hasFocus_;
-      hasFocus_ = reinterpret_cast<TWinControl*>(m.LParam) == this;
-      if (!hasFocus_ && (pressed_ || keyPressed_)) {
-        if (pressed_ && !keyPressed_) releaseVoid_ = true;
-        pressed_ = keyPressed_ = false;
-        UpdateHover();
-      }
-      if (old != (hasFocus_ && showFocus_)) Repaint();
+    case CM_FOCUSCHANGED:
+      FocusChanged(m);
       return;
-    }
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
       // Also when the focus leaves the form, where no focus-change message comes.
+      TAliveGuard alive(this);
       TButtonCControl::WndProc(m);
       if (alive) FocusLost();
       return;
+    }
     case WM_CAPTURECHANGED:
       if (keyPressed_) {
         TEffectCControl::WndProc(m);  // a Space press does not hang on the mouse
@@ -430,17 +400,60 @@ void TepFocusButton::WndProc(TMessage& m) {
       if (keyPressed_) return;
       break;
     case CM_MOUSELEAVE:
-      if (keyPressed_) return;
-      TEffectCControl::WndProc(m);
-      if (alive && hover_) {
-        hover_ = false;
-        Repaint();
-      }
+      if (!keyPressed_) PointerLeft(m);
       return;
     default:
       break;
   }
   TButtonCControl::WndProc(m);
+}
+
+bool TepFocusButton::MouseButtonVoided(const TMessage& m) {
+  // While Space holds the button the mouse buttons do nothing, not even take the capture.
+  if (keyPressed_) return true;
+  if ((m.Msg != WM_LBUTTONDOWN && m.Msg != WM_LBUTTONDBLCLK) || Focused()) return false;
+  TAliveGuard alive(this);
+  {
+    focusing_ = true;
+    TUndoWhileAlive reset(alive, [this] { focusing_ = false; });
+    if (HandleAllocated() && TWindowSystem::Running()) WindowSystem().SetFocus(Handle());
+  }
+  if (!alive) return true;
+  if (Focused()) return false;
+  releaseVoid_ = true;  // the focus did not come here: no press, and no click
+  return true;
+}
+
+bool TepFocusButton::DialogKeyClicked(TMessage& m) {
+  const bool mods = (m.LParam & (MK_SHIFT | MK_CONTROL)) != 0 ||
+                    (TWindowSystem::Running() && WindowSystem().GetKeyState(VK_MENU) < 0);
+  if (m.WParam != VK_RETURN || !hasFocus_ || mods || !CanFocus()) return false;
+  m.Result = 1;
+  FireClick();
+  return true;
+}
+
+void TepFocusButton::FocusChanged(TMessage& m) {
+  TAliveGuard alive(this);
+  TButtonCControl::WndProc(m);
+  if (!alive) return;
+  const bool old = hasFocus_;
+  hasFocus_ = reinterpret_cast<TWinControl*>(m.LParam) == this;
+  if (!hasFocus_ && (pressed_ || keyPressed_)) {
+    if (pressed_ && !keyPressed_) releaseVoid_ = true;
+    pressed_ = keyPressed_ = false;
+    UpdateHover();
+  }
+  if (old != (hasFocus_ && showFocus_)) Repaint();
+}
+
+void TepFocusButton::PointerLeft(TMessage& m) {
+  TAliveGuard alive(this);
+  TEffectCControl::WndProc(m);
+  if (alive && hover_) {
+    hover_ = false;
+    Repaint();
+  }
 }
 
 void TepFocusButton::CalcLayout() {

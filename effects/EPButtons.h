@@ -159,6 +159,12 @@ class TepFocusButton : public TGradientFace<TButtonCControl> {
   void CalcLayout();
   void DrawCaption();
   void UpdateHover();
+  // Steps of WndProc. A mouse button message that Space or a refused focus voids; Return
+  // pressed while focused, which clicks; the focus coming or going; the pointer leaving.
+  bool MouseButtonVoided(const TMessage& m);
+  bool DialogKeyClicked(TMessage& m);
+  void FocusChanged(TMessage& m);
+  void PointerLeft(TMessage& m);
   // The focus went elsewhere: a press in progress ends without a click.
   void FocusLost();
 

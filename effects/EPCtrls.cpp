@@ -86,15 +86,12 @@ void RegisterEPCtrls(TClassRegistry& Classes) {
   using R = TFormReader&;
   const char* k = "TepImagePanel";
   Classes.Register(k, "TPanel", [](TComponent* owner) -> TComponent* { return new TepImagePanel(owner); });
-  Classes.Property(k, "BevelInnerColor", [](TComponent& c, V v, R r) {
-    dynamic_cast<TepImagePanel&>(c).SetBevelInnerColor(r.AsColor(v));
-  });
-  Classes.Property(k, "BevelOuterColor", [](TComponent& c, V v, R r) {
-    dynamic_cast<TepImagePanel&>(c).SetBevelOuterColor(r.AsColor(v));
-  });
-  Classes.Property(k, "Wallpaper", [](TComponent& c, V v, R r) {
+  using P = TepImagePanel;
+  Classes.PropertyOf<P>(k, "BevelInnerColor", [](P& c, V v, R r) { c.SetBevelInnerColor(r.AsColor(v)); });
+  Classes.PropertyOf<P>(k, "BevelOuterColor", [](P& c, V v, R r) { c.SetBevelOuterColor(r.AsColor(v)); });
+  Classes.PropertyOf<P>(k, "Wallpaper", [](P& c, V v, R r) {
     // The holder may come later in the text: bound once every component exists.
-    auto* panel = &dynamic_cast<TepImagePanel&>(c);
+    P* panel = &c;
     TFormValue name = v;
     r.Defer(v, [panel, name, &r] {
       auto* holder = dynamic_cast<TepBitmap*>(r.Component(name));

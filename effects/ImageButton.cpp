@@ -105,8 +105,8 @@ void RegisterImageButton(TClassRegistry& Classes) {
                  Held{"PictureDown.Resource", &TImageButton::PictureDown},
                  Held{"PictureOver.Resource", &TImageButton::PictureOver},
                  Held{"PictureUp.Resource", &TImageButton::PictureUp}}) {
-    Classes.Property(k, h.name, [p = h.picture](TComponent& c, V v, R r) {
-      LoadPictureResource(*(dynamic_cast<TImageButton&>(c).*p)(), v, r);
+    Classes.PropertyOf<TImageButton>(k, h.name, [p = h.picture](TImageButton& c, V v, R r) {
+      LoadPictureResource(*(c.*p)(), v, r);
     });
   }
 }

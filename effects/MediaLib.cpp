@@ -19,7 +19,6 @@ void LoadPictureResource(TPicture& Picture, const TFormValue& Value, TFormReader
 
 void RegisterMediaLib(TClassRegistry& Classes) {
   Classes.Register("TepBitmap", "TComponent", [](TComponent* owner) -> TComponent* { return new TepBitmap(owner); });
-  Classes.Property("TepBitmap", "Bitmap.Resource", [](TComponent& c, const TFormValue& v, TFormReader& r) {
-    LoadPictureResource(*dynamic_cast<TepBitmap&>(c).Bitmap(), v, r);
-  });
+  Classes.PropertyOf<TepBitmap>("TepBitmap", "Bitmap.Resource",
+                                [](TepBitmap& c, const TFormValue& v, TFormReader& r) { LoadPictureResource(*c.Bitmap(), v, r); });
 }

@@ -124,26 +124,22 @@ void TepWavePlayer::Play() {
 // Form resources
 
 void RegisterWavctrl(TClassRegistry& reg) {
-  reg.Register("TepWavePlayer", "TComponent", [](TComponent* owner) -> TComponent* { return new TepWavePlayer(owner); });
   using P = TepWavePlayer;
-  reg.Property("TepWavePlayer", "Enabled", [](TComponent& c, const TFormValue& v, TFormReader& r) {
-    dynamic_cast<P&>(c).SetEnabled(r.AsBool(v));
+  using V = const TFormValue&;
+  using R = TFormReader&;
+  const char* k = "TepWavePlayer";
+  reg.Register(k, "TComponent", [](TComponent* owner) -> TComponent* { return new TepWavePlayer(owner); });
+  reg.PropertyOf<P>(k, "Enabled", [](P& c, V v, R r) { c.SetEnabled(r.AsBool(v)); });
+  reg.PropertyOf<P>(k, "Options", [](P& c, V v, R r) {
+    c.SetOptions(static_cast<TOptionsSet>(r.AsSet(v, {"wpoSync", "wpoAsync", "wpoNoDefault", "wpoLoop", "wpoNoStop"})));
   });
-  reg.Property("TepWavePlayer", "Options", [](TComponent& c, const TFormValue& v, TFormReader& r) {
-    dynamic_cast<P&>(c).SetOptions(
-        static_cast<TOptionsSet>(r.AsSet(v, {"wpoSync", "wpoAsync", "wpoNoDefault", "wpoLoop", "wpoNoStop"})));
-  });
-  reg.Property("TepWavePlayer", "Wave.Data", [](TComponent& c, const TFormValue& v, TFormReader& r) {
+  reg.PropertyOf<P>(k, "Wave.Data", [](P& c, V v, R r) {
     const std::string& s = r.AsString(v);
     TMemoryStream m;
     m.Write(s.data(), static_cast<std::int64_t>(s.size()));
     m.SetPosition(0);
-    dynamic_cast<P&>(c).Wave()->LoadFromStream(m);
+    c.Wave()->LoadFromStream(m);
   });
-  reg.Property("TepWavePlayer", "BeforePlay", [](TComponent& c, const TFormValue& v, TFormReader& r) {
-    dynamic_cast<P&>(c).BeforePlay = r.Handler<TNotifyEvent>(v, "BeforePlay");
-  });
-  reg.Property("TepWavePlayer", "AfterPlay", [](TComponent& c, const TFormValue& v, TFormReader& r) {
-    dynamic_cast<P&>(c).AfterPlay = r.Handler<TNotifyEvent>(v, "AfterPlay");
-  });
+  reg.PropertyOf<P>(k, "BeforePlay", [](P& c, V v, R r) { c.BeforePlay = r.Handler<TNotifyEvent>(v, "BeforePlay"); });
+  reg.PropertyOf<P>(k, "AfterPlay", [](P& c, V v, R r) { c.AfterPlay = r.Handler<TNotifyEvent>(v, "AfterPlay"); });
 }

@@ -310,59 +310,52 @@ HRESULT ValueProperty(IUnknown* unk, VARIANT& out) {
   return S_OK;
 }
 
-HRESULT Convert(const Value& v, WORD flags, VARTYPE vt, VARIANT& out) {
-  VariantInit(&out);
-  if (vt == VT_EMPTY) return S_OK;
-  if (vt == VT_NULL) {
-    if (v.kind != Value::Null) return DISP_E_TYPEMISMATCH;
-    out.vt = VT_NULL;
-    return S_OK;
-  }
-  if (v.kind == Value::Null) return DISP_E_TYPEMISMATCH;
-  if (vt == VT_ERROR) {
-    if (v.kind != Value::Error) return DISP_E_TYPEMISMATCH;
-    out.vt = VT_ERROR;
-    out.scode = static_cast<SCODE>(v.i);
-    return S_OK;
-  }
-  if (vt == VT_DISPATCH || vt == VT_UNKNOWN) {
-    if (v.kind != Value::Dispatch && v.kind != Value::Unknown) return DISP_E_TYPEMISMATCH;
-    if (v.unk == nullptr) {
-      out.vt = vt;
-      out.punkVal = nullptr;
-      return S_OK;
-    }
-    void* p = nullptr;
-    if (FAILED(v.unk->QueryInterface(vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown, &p)))
-      return DISP_E_TYPEMISMATCH;
+HRESULT Convert(const Value& v, WORD flags, VARTYPE vt, VARIANT& out);
+
+// To an object: the value's own interface of that kind (a null object stays null).
+HRESULT ToObject(const Value& v, VARTYPE vt, VARIANT& out) {
+  if (v.kind != Value::Dispatch && v.kind != Value::Unknown) return DISP_E_TYPEMISMATCH;
+  if (v.unk == nullptr) {
     out.vt = vt;
-    out.byref = p;
-    if (vt == VT_DISPATCH) out.pdispVal = static_cast<IDispatch*>(p);
-    else out.punkVal = static_cast<IUnknown*>(p);
+    out.punkVal = nullptr;
     return S_OK;
   }
-  if (v.kind == Value::Dispatch || v.kind == Value::Unknown) {
-    if (flags & VARIANT_NOVALUEPROP) return DISP_E_TYPEMISMATCH;
-    VARIANT inner;
-    HRESULT hr = ValueProperty(v.unk, inner);
-    if (FAILED(hr)) return hr;
-    Value iv;
-    hr = Read(inner, iv);
-    if (SUCCEEDED(hr)) hr = Convert(iv, flags, vt, out);
-    VariantClear(&inner);
-    return hr;
-  }
-  if (v.kind == Value::Error) return DISP_E_TYPEMISMATCH;
-  if (vt == VT_BSTR) {
-    std::u16string text;
-    HRESULT hr = ToText(v, text);
-    if (FAILED(hr)) return hr;
-    BSTR b = BstrFromUtf16(text);
-    if (b == nullptr) return E_OUTOFMEMORY;
-    out.vt = VT_BSTR;
-    out.bstrVal = b;
-    return S_OK;
-  }
+  void* p = nullptr;
+  if (FAILED(v.unk->QueryInterface(vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown, &p)))
+    return DISP_E_TYPEMISMATCH;
+  out.vt = vt;
+  out.byref = p;
+  if (vt == VT_DISPATCH) out.pdispVal = static_cast<IDispatch*>(p);
+  else out.punkVal = static_cast<IUnknown*>(p);
+  return S_OK;
+}
+
+// An object to a plain type: its value property, converted.
+HRESULT ObjectValueTo(const Value& v, WORD flags, VARTYPE vt, VARIANT& out) {
+  if (flags & VARIANT_NOVALUEPROP) return DISP_E_TYPEMISMATCH;
+  VARIANT inner;
+  HRESULT hr = ValueProperty(v.unk, inner);
+  if (FAILED(hr)) return hr;
+  Value iv;
+  hr = Read(inner, iv);
+  if (SUCCEEDED(hr)) hr = Convert(iv, flags, vt, out);
+  VariantClear(&inner);
+  return hr;
+}
+
+HRESULT ToBstr(const Value& v, VARIANT& out) {
+  std::u16string text;
+  HRESULT hr = ToText(v, text);
+  if (FAILED(hr)) return hr;
+  BSTR b = BstrFromUtf16(text);
+  if (b == nullptr) return E_OUTOFMEMORY;
+  out.vt = VT_BSTR;
+  out.bstrVal = b;
+  return S_OK;
+}
+
+// To a number or a boolean, with the range checks of each width.
+HRESULT ToNumber(const Value& v, VARTYPE vt, VARIANT& out) {
   Value n;
   HRESULT hr = Numeric(v, n);
   if (FAILED(hr)) return hr;
@@ -410,6 +403,28 @@ HRESULT Convert(const Value& v, WORD flags, VARTYPE vt, VARIANT& out) {
   }
   out.vt = vt;
   return S_OK;
+}
+
+HRESULT Convert(const Value& v, WORD flags, VARTYPE vt, VARIANT& out) {
+  VariantInit(&out);
+  if (vt == VT_EMPTY) return S_OK;
+  if (vt == VT_NULL) {
+    if (v.kind != Value::Null) return DISP_E_TYPEMISMATCH;
+    out.vt = VT_NULL;
+    return S_OK;
+  }
+  if (v.kind == Value::Null) return DISP_E_TYPEMISMATCH;
+  if (vt == VT_ERROR) {
+    if (v.kind != Value::Error) return DISP_E_TYPEMISMATCH;
+    out.vt = VT_ERROR;
+    out.scode = static_cast<SCODE>(v.i);
+    return S_OK;
+  }
+  if (vt == VT_DISPATCH || vt == VT_UNKNOWN) return ToObject(v, vt, out);
+  if (v.kind == Value::Dispatch || v.kind == Value::Unknown) return ObjectValueTo(v, flags, vt, out);
+  if (v.kind == Value::Error) return DISP_E_TYPEMISMATCH;
+  if (vt == VT_BSTR) return ToBstr(v, out);
+  return ToNumber(v, vt, out);
 }
 
 }  // namespace

@@ -44,106 +44,115 @@ struct Decoded {
   std::vector<TPixel> pixels;
 };
 
-// A device-independent bitmap: info header, colour table, pixels. With a file header the
-// pixel offset comes from it; without one (a bitmap resource) the pixels follow the table.
-Decoded DecodeBmp(std::span<const std::uint8_t> data) {
-  const char* kind = "BMP";
-  std::size_t infoAt = 0;
-  bool hasOffset = false;
+// What a device-independent bitmap's headers say.
+struct BmpHeader {
+  std::size_t infoAt = 0;      // where the info header starts (after a file header, if any)
+  std::uint32_t infoSize = 0;  // 12 for the old core header, 40 or more otherwise
+  bool hasOffset = false;      // a file header gave the pixels' offset
   std::uint32_t offset = 0;
+  long long width = 0, height = 0;
+  bool topDown = false;
+  unsigned bits = 0, compression = 0, colorsUsed = 0;
+  std::size_t entrySize = 4;   // bytes of a colour table entry
+};
+
+BmpHeader ReadBmpHeader(std::span<const std::uint8_t> data) {
+  BmpHeader b;
   if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') {
     if (data.size() < 14) throw EInvalidGraphic("BMP: file header truncated");
-    offset = U32(&data[10]);
-    hasOffset = true;
-    infoAt = 14;
+    b.offset = U32(&data[10]);
+    b.hasOffset = true;
+    b.infoAt = 14;
   }
-  if (data.size() < infoAt + 4) throw EInvalidGraphic("BMP: info header truncated");
-  const std::uint32_t infoSize = U32(&data[infoAt]);
-  if (infoSize != 12 && infoSize < 40)
-    throw EInvalidGraphic("BMP: unknown info header size " + std::to_string(infoSize));
-  if (infoSize > data.size() - infoAt) throw EInvalidGraphic("BMP: info header truncated");
-  const std::uint8_t* h = &data[infoAt];
-
-  long long width, height;
-  unsigned bits, compression = 0, colorsUsed = 0;
-  std::size_t entrySize;
-  if (infoSize == 12) {  // the old core header
-    width = U16(h + 4);
-    height = U16(h + 6);
-    bits = U16(h + 10);
-    entrySize = 3;
+  if (data.size() < b.infoAt + 4) throw EInvalidGraphic("BMP: info header truncated");
+  b.infoSize = U32(&data[b.infoAt]);
+  if (b.infoSize != 12 && b.infoSize < 40)
+    throw EInvalidGraphic("BMP: unknown info header size " + std::to_string(b.infoSize));
+  if (b.infoSize > data.size() - b.infoAt) throw EInvalidGraphic("BMP: info header truncated");
+  const std::uint8_t* h = &data[b.infoAt];
+  if (b.infoSize == 12) {  // the old core header
+    b.width = U16(h + 4);
+    b.height = U16(h + 6);
+    b.bits = U16(h + 10);
+    b.entrySize = 3;
   } else {
-    width = S32(h + 4);
-    height = S32(h + 8);
-    bits = U16(h + 14);
-    compression = U32(h + 16);
-    colorsUsed = U32(h + 32);
-    entrySize = 4;
+    b.width = S32(h + 4);
+    b.height = S32(h + 8);
+    b.bits = U16(h + 14);
+    b.compression = U32(h + 16);
+    b.colorsUsed = U32(h + 32);
   }
-  if (U16(h + (infoSize == 12 ? 8 : 12)) != 1) throw EInvalidGraphic("BMP: planes must be 1");
-  const bool topDown = height < 0;
-  if (topDown) height = -height;
-  CheckSize(width, height, kind);
+  if (U16(h + (b.infoSize == 12 ? 8 : 12)) != 1) throw EInvalidGraphic("BMP: planes must be 1");
+  b.topDown = b.height < 0;
+  if (b.topDown) b.height = -b.height;
+  CheckSize(b.width, b.height, "BMP");
+  return b;
+}
 
-  // Channel masks of 16- and 32-bit pictures; the common layouts only.
-  std::uint32_t masks[3] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
-  std::size_t tableAt = infoAt + infoSize;
-  if (compression == 3 /* bit fields */) {
-    if (bits != 32) throw EInvalidGraphic("BMP: bit fields only with 32 bits per pixel");
-    if (infoSize >= 52) {
+// Channel masks of 32-bit pictures: the common layout only. Returns where the colour table
+// (or the pixels) starts, past masks stored after the header.
+std::size_t CheckCompression(std::span<const std::uint8_t> data, const BmpHeader& b) {
+  std::size_t tableAt = b.infoAt + b.infoSize;
+  if (b.compression == 3 /* bit fields */) {
+    if (b.bits != 32) throw EInvalidGraphic("BMP: bit fields only with 32 bits per pixel");
+    const std::uint8_t* h = &data[b.infoAt];
+    std::uint32_t masks[3];
+    if (b.infoSize >= 52) {
       masks[0] = U32(h + 40), masks[1] = U32(h + 44), masks[2] = U32(h + 48);
     } else {
       if (data.size() < tableAt + 12) throw EInvalidGraphic("BMP: bit fields truncated");
-      masks[0] = U32(&data[tableAt]), masks[1] = U32(&data[tableAt + 4]),
-      masks[2] = U32(&data[tableAt + 8]);
+      masks[0] = U32(&data[tableAt]), masks[1] = U32(&data[tableAt + 4]), masks[2] = U32(&data[tableAt + 8]);
       tableAt += 12;
     }
     if (masks[0] != 0x00FF0000u || masks[1] != 0x0000FF00u || masks[2] != 0x000000FFu)
       throw EInvalidGraphic("BMP: unsupported channel masks");
-  } else if (compression != 0) {
+  } else if (b.compression != 0) {
     throw EInvalidGraphic("BMP: compressed pictures are not supported");
   }
+  return tableAt;
+}
 
-  TPixelFormat format;
+TPixelFormat BmpFormat(unsigned bits) {
   switch (bits) {
-    case 1: format = pf1bit; break;
-    case 4: format = pf4bit; break;
-    case 8: format = pf8bit; break;
-    case 24: format = pf24bit; break;
-    case 32: format = pf32bit; break;
+    case 1: return pf1bit;
+    case 4: return pf4bit;
+    case 8: return pf8bit;
+    case 24: return pf24bit;
+    case 32: return pf32bit;
     default: throw EInvalidGraphic("BMP: unsupported depth of " + std::to_string(bits) + " bits");
   }
+}
 
+// The colour table of a palette picture, 2^bits entries (those past the stored table read
+// black); tableAt moves past the stored table.
+std::vector<TPixel> ReadBmpPalette(std::span<const std::uint8_t> data, const BmpHeader& b, std::size_t& tableAt) {
   std::vector<TPixel> palette;
-  if (bits <= 8) {
-    std::size_t count = colorsUsed ? colorsUsed : (1u << bits);
-    if (count > 256) throw EInvalidGraphic("BMP: colour table too large");
-    if (tableAt > data.size() || count * entrySize > data.size() - tableAt)
-      throw EInvalidGraphic("BMP: colour table truncated");
-    palette.resize(1u << bits, 0xFF000000u);  // indices past the table read black
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint8_t* e = &data[tableAt + i * entrySize];
-      palette[i] = OpaquePixel(e[2], e[1], e[0]);
-    }
-    tableAt += count * entrySize;
+  if (b.bits > 8) return palette;
+  const std::size_t count = b.colorsUsed ? b.colorsUsed : (1u << b.bits);
+  if (count > 256) throw EInvalidGraphic("BMP: colour table too large");
+  if (tableAt > data.size() || count * b.entrySize > data.size() - tableAt)
+    throw EInvalidGraphic("BMP: colour table truncated");
+  palette.resize(1u << b.bits, 0xFF000000u);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* e = &data[tableAt + i * b.entrySize];
+    palette[i] = OpaquePixel(e[2], e[1], e[0]);
   }
+  tableAt += count * b.entrySize;
+  return palette;
+}
 
-  const std::size_t stride = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
-  const std::size_t pixelsAt = hasOffset ? offset : tableAt;
-  const std::size_t need = stride * static_cast<std::size_t>(height);
-  if (pixelsAt > data.size() || need > data.size() - pixelsAt)
-    throw EInvalidGraphic("BMP: pixel data truncated");
-
-  Decoded d;
-  d.width = static_cast<int>(width);
-  d.height = static_cast<int>(height);
-  d.format = format;
-  d.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  for (long long y = 0; y < height; ++y) {
-    const std::uint8_t* row = &data[pixelsAt + stride * static_cast<std::size_t>(topDown ? y : height - 1 - y)];
-    TPixel* out = &d.pixels[static_cast<std::size_t>(y * width)];
-    for (long long x = 0; x < width; ++x) {
-      switch (bits) {
+// The rows, turned top-down, each pixel through the palette or as stored.
+std::vector<TPixel> ReadBmpPixels(std::span<const std::uint8_t> data, const BmpHeader& b,
+                                  const std::vector<TPixel>& palette, std::size_t pixelsAt) {
+  const std::size_t stride = ((static_cast<std::size_t>(b.width) * b.bits + 31) / 32) * 4;
+  const std::size_t need = stride * static_cast<std::size_t>(b.height);
+  if (pixelsAt > data.size() || need > data.size() - pixelsAt) throw EInvalidGraphic("BMP: pixel data truncated");
+  std::vector<TPixel> pixels(static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height));
+  for (long long y = 0; y < b.height; ++y) {
+    const std::uint8_t* row = &data[pixelsAt + stride * static_cast<std::size_t>(b.topDown ? y : b.height - 1 - y)];
+    TPixel* out = &pixels[static_cast<std::size_t>(y * b.width)];
+    for (long long x = 0; x < b.width; ++x) {
+      switch (b.bits) {
         case 1: out[x] = palette[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
         case 4: out[x] = palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF]; break;
         case 8: out[x] = palette[row[x]]; break;
@@ -152,6 +161,20 @@ Decoded DecodeBmp(std::span<const std::uint8_t> data) {
       }
     }
   }
+  return pixels;
+}
+
+// A device-independent bitmap: info header, colour table, pixels. With a file header the
+// pixel offset comes from it; without one (a bitmap resource) the pixels follow the table.
+Decoded DecodeBmp(std::span<const std::uint8_t> data) {
+  const BmpHeader b = ReadBmpHeader(data);
+  std::size_t tableAt = CheckCompression(data, b);
+  Decoded d;
+  d.format = BmpFormat(b.bits);
+  const std::vector<TPixel> palette = ReadBmpPalette(data, b, tableAt);
+  d.pixels = ReadBmpPixels(data, b, palette, b.hasOffset ? b.offset : tableAt);
+  d.width = static_cast<int>(b.width);
+  d.height = static_cast<int>(b.height);
   return d;
 }
 

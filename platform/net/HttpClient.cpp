@@ -60,6 +60,65 @@ struct THttpClient::TTransfer {
     }
   }
 
+  // The request's options on the handles, and the timer descriptor in the loop's wait.
+  void Configure(const std::string& url, const THttpOptions& options) {
+    CURL* e = Easy;
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(options.MaxRedirects));
+    // An empty proxy also keeps libcurl from taking one from the environment.
+    curl_easy_setopt(e, CURLOPT_PROXY, options.ProxyHost.c_str());
+    if (!options.ProxyHost.empty()) {
+      curl_easy_setopt(e, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+      if (options.ProxyPort > 0) curl_easy_setopt(e, CURLOPT_PROXYPORT, static_cast<long>(options.ProxyPort));
+    }
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options.ConnectTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, options.TotalTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.MaxBodyBytes));
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, ErrorText);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &TTransfer::Write);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl_multi_setopt(Multi, CURLMOPT_SOCKETFUNCTION, &TTransfer::Socket);
+    curl_multi_setopt(Multi, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(Multi, CURLMOPT_TIMERFUNCTION, &TTransfer::Timer);
+    curl_multi_setopt(Multi, CURLMOPT_TIMERDATA, this);
+    Sys.AddFd(TimerFd, fdRead, [this](int fd, unsigned) {
+      std::uint64_t expirations;
+      [[maybe_unused]] ssize_t n = read(fd, &expirations, sizeof expirations);
+      Act(CURL_SOCKET_TIMEOUT, 0);
+    });
+  }
+
+  // The outcome of a finished (or abandoned) GET as the error it raises, if any.
+  void ThrowOnFailure(const std::string& url, const THttpOptions& options) const {
+    if (Cancelled) throw THttpError(THttpError::Cancelled, 0, "HTTP: the request was cancelled: " + url);
+    if (!Done) throw THttpError(THttpError::Cancelled, 0, "HTTP: the message loop quit during the request: " + url);
+    if (TooLarge || Result == CURLE_FILESIZE_EXCEEDED)
+      throw THttpError(THttpError::TooLarge, 0,
+                       "HTTP: the reply is larger than " + std::to_string(options.MaxBodyBytes) + " bytes: " + url);
+    if (Result == CURLE_OPERATION_TIMEDOUT)
+      throw THttpError(THttpError::TimedOut, 0, "HTTP: the request timed out: " + url);
+    if (Result == CURLE_PARTIAL_FILE)
+      throw THttpError(THttpError::ShortBody, 0, "HTTP: the reply ended before its announced length: " + url);
+    if (Result != CURLE_OK) {
+      std::string why = ErrorText[0] ? ErrorText : curl_easy_strerror(Result);
+      throw THttpError(THttpError::Transport, 0, "HTTP: " + why + ": " + url);
+    }
+    long status = 0;
+    curl_easy_getinfo(Easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299)
+      throw THttpError(THttpError::Status, static_cast<int>(status),
+                       "HTTP: the server answered " + std::to_string(status) + ": " + url);
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced >= 0 &&
+        static_cast<curl_off_t>(Body.size()) < announced)
+      throw THttpError(THttpError::ShortBody, 0, "HTTP: the reply ended before its announced length: " + url);
+  }
+
   void Act(curl_socket_t s, int flags) {
     int running = 0;
     curl_multi_socket_action(Multi, s, flags, &running);
@@ -144,36 +203,7 @@ std::string THttpClient::Get(const std::string& address, const THttpOptions& opt
   t->Easy = curl_easy_init();
   if (t->TimerFd < 0 || !t->Multi || !t->Easy) throw THttpError(THttpError::Transport, 0, "HTTP: no resources for a request");
 
-  CURL* e = t->Easy;
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(options.MaxRedirects));
-  // An empty proxy also keeps libcurl from taking one from the environment.
-  curl_easy_setopt(e, CURLOPT_PROXY, options.ProxyHost.c_str());
-  if (!options.ProxyHost.empty()) {
-    curl_easy_setopt(e, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-    if (options.ProxyPort > 0) curl_easy_setopt(e, CURLOPT_PROXYPORT, static_cast<long>(options.ProxyPort));
-  }
-  curl_easy_setopt(e, CURLOPT_NOPROXY, "");
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options.ConnectTimeoutMs);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, options.TotalTimeoutMs);
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.MaxBodyBytes));
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->ErrorText);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &TTransfer::Write);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-  curl_multi_setopt(t->Multi, CURLMOPT_SOCKETFUNCTION, &TTransfer::Socket);
-  curl_multi_setopt(t->Multi, CURLMOPT_SOCKETDATA, t.get());
-  curl_multi_setopt(t->Multi, CURLMOPT_TIMERFUNCTION, &TTransfer::Timer);
-  curl_multi_setopt(t->Multi, CURLMOPT_TIMERDATA, t.get());
-  TTransfer* raw = t.get();
-  t->Sys.AddFd(t->TimerFd, fdRead, [raw](int fd, unsigned) {
-    std::uint64_t expirations;
-    [[maybe_unused]] ssize_t n = read(fd, &expirations, sizeof expirations);
-    raw->Act(CURL_SOCKET_TIMEOUT, 0);
-  });
+  t->Configure(url, options);
 
   // The whole GET counts as real work: the resolver may run with no socket to show.
   struct TRealIo {
@@ -181,7 +211,7 @@ std::string THttpClient::Get(const std::string& address, const THttpOptions& opt
     explicit TRealIo(TWindowSystem& s) : Sys(s) { Sys.BeginRealIo(); }
     ~TRealIo() { Sys.EndRealIo(); }
   } realIo(t->Sys);
-  if (curl_multi_add_handle(t->Multi, e) != CURLM_OK)
+  if (curl_multi_add_handle(t->Multi, t->Easy) != CURLM_OK)
     throw THttpError(THttpError::Transport, 0, "HTTP: the request cannot start");
   current_ = t;
   // The client may go inside the loop (a handler frees its owner): from here on only t
@@ -193,27 +223,6 @@ std::string THttpClient::Get(const std::string& address, const THttpOptions& opt
     throw;
   }
   if (!t->ClientGone) current_.reset();
-  if (t->Cancelled) throw THttpError(THttpError::Cancelled, 0, "HTTP: the request was cancelled: " + url);
-  if (!t->Done) throw THttpError(THttpError::Cancelled, 0, "HTTP: the message loop quit during the request: " + url);
-  if (t->TooLarge || t->Result == CURLE_FILESIZE_EXCEEDED)
-    throw THttpError(THttpError::TooLarge, 0,
-                     "HTTP: the reply is larger than " + std::to_string(options.MaxBodyBytes) + " bytes: " + url);
-  if (t->Result == CURLE_OPERATION_TIMEDOUT)
-    throw THttpError(THttpError::TimedOut, 0, "HTTP: the request timed out: " + url);
-  if (t->Result == CURLE_PARTIAL_FILE)
-    throw THttpError(THttpError::ShortBody, 0, "HTTP: the reply ended before its announced length: " + url);
-  if (t->Result != CURLE_OK) {
-    std::string why = t->ErrorText[0] ? t->ErrorText : curl_easy_strerror(t->Result);
-    throw THttpError(THttpError::Transport, 0, "HTTP: " + why + ": " + url);
-  }
-  long status = 0;
-  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-  if (status < 200 || status > 299)
-    throw THttpError(THttpError::Status, static_cast<int>(status),
-                     "HTTP: the server answered " + std::to_string(status) + ": " + url);
-  curl_off_t announced = -1;
-  if (curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced >= 0 &&
-      static_cast<curl_off_t>(t->Body.size()) < announced)
-    throw THttpError(THttpError::ShortBody, 0, "HTTP: the reply ended before its announced length: " + url);
+  t->ThrowOnFailure(url, options);
   return std::move(t->Body);
 }

@@ -9,28 +9,20 @@
 #include <cstdio>
 #include <vector>
 
+#include "assets/Bmp.h"
+
 namespace {
 
 constexpr int kWidth = 16;
 constexpr int kHeight = 15;
 
-// The standard 16-colour palette, as (blue, green, red, 0).
-constexpr std::array<std::array<std::uint8_t, 4>, 16> kPalette{{
-    {0, 0, 0, 0}, {0, 0, 128, 0}, {0, 128, 0, 0}, {0, 128, 128, 0},
-    {128, 0, 0, 0}, {128, 0, 128, 0}, {128, 128, 0, 0}, {192, 192, 192, 0},
-    {128, 128, 128, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {0, 255, 255, 0},
-    {255, 0, 0, 0}, {255, 0, 255, 0}, {255, 255, 0, 0}, {255, 255, 255, 0},
-}};
+// The standard 16-colour palette.
+const std::vector<assets::Rgb> kPalette{
+    {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
+    {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+};
 constexpr std::uint8_t kBlack = 0, kOlive = 3, kGrey = 8, kYellow = 11, kWhite = 15;
-
-void Put16(std::vector<std::uint8_t>& b, unsigned v) {
-  b.push_back(static_cast<std::uint8_t>(v));
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& b, unsigned v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
 
 }  // namespace
 
@@ -61,33 +53,9 @@ int main(int argc, char** argv) {
   stone(6, 6, kBlack, kBlack);
   stone(10, 10, kWhite, kGrey);
 
-  const unsigned rowBytes = ((kWidth * 4 + 31) / 32) * 4;
-  const unsigned imageBytes = rowBytes * kHeight;
-  const unsigned offset = 14 + 40 + 16 * 4;
-  std::vector<std::uint8_t> b;
-  b.push_back('B');
-  b.push_back('M');
-  Put32(b, offset + imageBytes);
-  Put32(b, 0);
-  Put32(b, offset);
-  Put32(b, 40);
-  Put32(b, kWidth);
-  Put32(b, kHeight);
-  Put16(b, 1);
-  Put16(b, 4);
-  Put32(b, 0);
-  Put32(b, imageBytes);
-  Put32(b, 2835);
-  Put32(b, 2835);
-  Put32(b, 16);
-  Put32(b, 0);
-  for (const auto& c : kPalette) b.insert(b.end(), c.begin(), c.end());
-  for (int y = kHeight - 1; y >= 0; --y) {
-    std::vector<std::uint8_t> row(rowBytes, 0);
-    for (int x = 0; x < kWidth; ++x)
-      row[x / 2] |= static_cast<std::uint8_t>(x % 2 == 0 ? px[y][x] << 4 : px[y][x]);
-    b.insert(b.end(), row.begin(), row.end());
-  }
+  assets::IndexedImage image{kWidth, kHeight, kPalette, {}};
+  for (const auto& row : px) image.indices.insert(image.indices.end(), row.begin(), row.end());
+  const std::vector<std::uint8_t> b = assets::EncodeBmp4(image);
   std::FILE* f = std::fopen(argv[1], "wb");
   if (!f || std::fwrite(b.data(), 1, b.size(), f) != b.size() || std::fclose(f) != 0) {
     std::perror(argv[1]);

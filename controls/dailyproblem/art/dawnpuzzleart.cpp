@@ -5,10 +5,6 @@
 // makes the same files.
 //
 //   dawnpuzzleart OUTDIR
-#include <stdio.h>
-// jpeglib.h needs size_t and FILE first.
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "assets/AssetSet.h"
+#include "assets/BitmapImage.h"
+#include "assets/Jpeg.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/text/CodePage.h"
@@ -51,37 +50,9 @@ double RoundCover(int x, int y, double w, double h, double r) {
   return in / 16.0;
 }
 
-void WriteJpeg(TBitmap& b, const std::filesystem::path& file) {
-  FILE* out = ::fopen(file.c_str(), "wb");
-  if (!out) throw std::runtime_error("cannot write " + file.string());
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  jpeg_stdio_dest(&c, out);
-  c.image_width = static_cast<JDIMENSION>(b.Width());
-  c.image_height = static_cast<JDIMENSION>(b.Height());
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 95, TRUE);
-  // No chroma subsampling: the small coloured icons keep clean edges.
-  for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
-  jpeg_start_compress(&c, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(b.Width()) * 3);
-  for (int y = 0; y < b.Height(); ++y) {
-    const TPixel* s = b.ScanLine(y);
-    for (int x = 0; x < b.Width(); ++x) {
-      row[static_cast<std::size_t>(x) * 3] = static_cast<JSAMPLE>((s[x] >> 16) & 255);
-      row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<JSAMPLE>((s[x] >> 8) & 255);
-      row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<JSAMPLE>(s[x] & 255);
-    }
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&c, &p, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  ::fclose(out);
+// No chroma subsampling: the small coloured icons keep clean edges.
+void WriteJpeg(const TBitmap& b, const std::filesystem::path& file) {
+  assets::WriteIfChanged(file, assets::EncodeJpeg(assets::RgbImageOf(b), 95, true));
 }
 
 const Rgb kPanel{229, 229, 229};  // the right column's colour, around every picture

@@ -4,12 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <exception>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "assets/Artwork.h"
+#include "assets/AssetSet.h"
 #include "assets/Bmp.h"
 
 using assets::Rgb;
@@ -210,10 +211,13 @@ RgbImage WallpaperTile() {
 }
 
 bool Write(const std::filesystem::path& folder, const std::string& name, const RgbImage& im) {
-  const auto bytes = assets::EncodeBmp24(im);
-  std::ofstream out(folder / (name + ".bmp"), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  try {
+    assets::WriteIfChanged(folder / (name + ".bmp"), assets::EncodeBmp24(im));
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "qnaart: %s\n", e.what());
+    return false;
+  }
 }
 
 }  // namespace

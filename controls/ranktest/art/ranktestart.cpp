@@ -4,20 +4,16 @@
 // fonts as the form; deterministic, written only when the bytes change.
 //
 //   ranktestart OUTDIR
-#include <cstdio>
-#include <cstdlib>
-
-#include <jpeglib.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "assets/AssetSet.h"
+#include "assets/BitmapImage.h"
 #include "assets/Bmp.h"
+#include "assets/Jpeg.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/text/CodePage.h"
@@ -25,65 +21,6 @@
 namespace {
 
 std::filesystem::path g_out;
-
-void WriteIfChanged(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  const auto path = g_out / name;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-      std::vector<std::uint8_t> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (old == bytes) return;
-    }
-  }
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-assets::RgbImage ToRgb(const TBitmap& b) {
-  assets::RgbImage img(b.Width(), b.Height());
-  for (int y = 0; y < b.Height(); ++y) {
-    const TPixel* row = b.ScanLine(y);
-    for (int x = 0; x < b.Width(); ++x)
-      img.at(x, y) = {static_cast<std::uint8_t>((row[x] >> 16) & 0xFF), static_cast<std::uint8_t>((row[x] >> 8) & 0xFF),
-                      static_cast<std::uint8_t>(row[x] & 0xFF)};
-  }
-  return img;
-}
-
-std::vector<std::uint8_t> EncodeJpeg(const assets::RgbImage& img) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buf = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buf, &size);
-  c.image_width = static_cast<JDIMENSION>(img.width);
-  c.image_height = static_cast<JDIMENSION>(img.height);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 92, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<unsigned char> row(static_cast<std::size_t>(img.width) * 3);
-  while (c.next_scanline < c.image_height) {
-    const int y = static_cast<int>(c.next_scanline);
-    for (int x = 0; x < img.width; ++x) {
-      const auto& p = img.at(x, y);
-      row[static_cast<std::size_t>(x) * 3] = p.r;
-      row[static_cast<std::size_t>(x) * 3 + 1] = p.g;
-      row[static_cast<std::size_t>(x) * 3 + 2] = p.b;
-    }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::vector<std::uint8_t> out(buf, buf + size);
-  jpeg_destroy_compress(&c);
-  std::free(buf);
-  return out;
-}
 
 TColor Mix(TColor a, TColor b, double t) {
   auto m = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
@@ -233,8 +170,12 @@ TBitmap StartPicture(int w, int h, const char* caption, const char* sub) {
   return b;
 }
 
-void Bmp(const std::string& name, const TBitmap& b) { WriteIfChanged(name + ".bmp", assets::EncodeBmp24(ToRgb(b))); }
-void Jpg(const std::string& name, const TBitmap& b) { WriteIfChanged(name + ".jpg", EncodeJpeg(ToRgb(b))); }
+void Bmp(const std::string& name, const TBitmap& b) {
+  assets::WriteIfChanged(g_out / (name + ".bmp"), assets::EncodeBmp24(assets::RgbImageOf(b)));
+}
+void Jpg(const std::string& name, const TBitmap& b) {
+  assets::WriteIfChanged(g_out / (name + ".jpg"), assets::EncodeJpeg(assets::RgbImageOf(b), 92));
+}
 
 }  // namespace
 
