@@ -143,7 +143,7 @@ void TReplayForm::AutoPaceChange(TObject*) {
 // =======================================================================================
 // Trial placing
 
-void TReplayForm::BeginTrial(TTrialSlot& Slot, std::uint8_t LeftMode, TPanel& Panel) {
+void TReplayForm::BeginTrial(TTrialSlot& Slot, TReplayMode LeftMode, TPanel& Panel) {
   TestBtn->Tag = 1;
   TestBtn->SetCaption(Texts().TrialOn);
   auto state = std::make_unique<TGameState>();
@@ -163,7 +163,7 @@ void TReplayForm::BeginTrial(TTrialSlot& Slot, std::uint8_t LeftMode, TPanel& Pa
   FSoundOn = 1;
 }
 
-std::uint8_t TReplayForm::EndTrial(TTrialSlot& Slot, TPanel& Panel, TColor PanelColor, int Lines) {
+TReplayForm::TReplayMode TReplayForm::EndTrial(TTrialSlot& Slot, TPanel& Panel, TColor PanelColor, int Lines) {
   TestBtn->Tag = 0;
   TestBtn->SetCaption(Texts().TrialOff);
   FBoardView->SetEdgeBitmap(FEdgeBitmap.get(), kEdgeCoordColor);
@@ -175,7 +175,7 @@ std::uint8_t TReplayForm::EndTrial(TTrialSlot& Slot, TPanel& Panel, TColor Panel
   // The model first, whole; the view is then painted from it, so no stone of trial
   // placing can stay behind.
   FBoard->LoadState(*Slot.State, false, true);
-  if (Slot.Mode == 1) {
+  if (Slot.Mode == TReplayMode::Normal) {
     FBoard->LoadMovesFrom(*Slot.State);
     FBoard->SetLastIndex(Slot.LastIndex);
   }

@@ -30,6 +30,9 @@ class TReplayForm : public TBoardForm {
   TepFocusButton* TestBtn = nullptr;
   TTimer* Timer = nullptr;
 
+  // What the board is for: replaying what was loaded (normal mode) or trial placing.
+  enum class TReplayMode : std::uint8_t { Trial = 0, Normal = 1 };
+
   // ---- state, read by tests and the benchmarks ----
   TepFocusButton* NavButton(int tag) const { return FNavButtons.at(static_cast<std::size_t>(tag)); }
   std::uint8_t FAutoPlay = 0;
@@ -37,7 +40,7 @@ class TReplayForm : public TBoardForm {
  protected:
   // What trial placing keeps of the position it leaves.
   struct TTrialSlot {
-    std::uint8_t Mode = 1;
+    TReplayMode Mode = TReplayMode::Normal;
     std::int32_t LastIndex = 0;
     std::unique_ptr<ZudGoBase::TGameState> State;
   };
@@ -70,11 +73,11 @@ class TReplayForm : public TBoardForm {
   // Keeps the model's position in Slot with the mode it leaves (LeftMode), turns TestBtn on
   // and places from there: Panel and the edge in the trial colours, the position reloaded
   // with its last move marked and without its redo tail, numbers counted from its moves.
-  void BeginTrial(TTrialSlot& Slot, std::uint8_t LeftMode, TPanel& Panel);
+  void BeginTrial(TTrialSlot& Slot, TReplayMode LeftMode, TPanel& Panel);
   // TestBtn off, the edge back, Panel in PanelColor; the model back as Slot kept it (with
-  // mode 1, viewing, also its redo tail), numbering reset, and the view painted from the
+  // normal mode, also its redo tail), numbering reset, and the view painted from the
   // model on Lines lines. Returns the mode kept.
-  std::uint8_t EndTrial(TTrialSlot& Slot, TPanel& Panel, TColor PanelColor, int Lines);
+  TReplayMode EndTrial(TTrialSlot& Slot, TPanel& Panel, TColor PanelColor, int Lines);
 
   std::array<TepFocusButton*, 6> FNavButtons{};
 };

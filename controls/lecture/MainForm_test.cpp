@@ -418,7 +418,7 @@ TEST_F(MainFormTest, ChangingDiagramOrLectureLeavesTrialPlacing) {
   ClickAt(*f.TestBtn, 20, 10);
   Load("small9.ctf");
   EXPECT_EQ(f.TestBtn->Tag, 0);
-  EXPECT_EQ(f.FViewMode, 1);
+  EXPECT_EQ(f.FViewMode, TReplayForm::TReplayMode::Normal);
   EXPECT_EQ(f.SeqMemo->ItemStyle(0), 10);
   EXPECT_EQ(f.Lecture.FBoardSize, 9);
 }

@@ -111,7 +111,7 @@ TMemberTable TMainForm::OwnMembers() {
 void TMainForm::ActiveFormCreate(TObject*) {
   FCommentSize = 9;
   FSoundOn = 1;
-  FViewMode = 1;
+  FViewMode = TReplayMode::Normal;
   FAutoPlay = 0;
   Lecture.FBoardSize = 19;
   CreateArrows();
@@ -247,7 +247,7 @@ void TMainForm::BoardClick(TObject*, TMouseButton Button, TShiftState, int Col, 
     StepBack(*FBoard, 1);
     return;
   }
-  if (FViewMode == 1) {
+  if (FViewMode == TReplayMode::Normal) {
     FSoundOn = 1;
     StepForward(*FBoard, 1);
   } else {
@@ -258,13 +258,13 @@ void TMainForm::BoardClick(TObject*, TMouseButton Button, TShiftState, int Col, 
 // =======================================================================================
 // Auto play
 
-void TMainForm::autoBtnClick(TObject*) { ToggleAutoPlay(FViewMode == 1); }
+void TMainForm::autoBtnClick(TObject*) { ToggleAutoPlay(FViewMode == TReplayMode::Normal); }
 
 // =======================================================================================
 // Move numbers
 
 void TMainForm::ShowMoveNumbers() {
-  if (FViewMode == 0) {
+  if (FViewMode == TReplayMode::Trial) {
     FBoard->SetShowNumbers(false);
     FBoardView->ClearMarks();
     // ClearMarks redraws only the stones: letters and shapes on empty points would stay on
@@ -299,7 +299,7 @@ void TMainForm::PushBoardState() {
   HideMoveNumbers();
   FStateDepth = 1;
   BeginTrial(FStates[0], FViewMode, *panP);
-  FViewMode = 0;
+  FViewMode = TReplayMode::Trial;
 }
 
 void TMainForm::PopBoardState() {

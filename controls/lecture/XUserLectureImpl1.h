@@ -85,7 +85,7 @@ class TMainForm : public TReplayForm {
   TLectureFields Lecture;
   std::int32_t FCommentSize = 9;
   std::int32_t FListItem = 0;
-  std::uint8_t FViewMode = 1;
+  TReplayMode FViewMode = TReplayMode::Normal;
   bool FNumbersShown = false;
   std::int32_t FStateDepth = 0;
 

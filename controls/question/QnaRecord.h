@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "board/GoPBUnit.h"
 #include "board/ZudGoBase.h"
 #include "texts/SetupCodes.h"
 
@@ -73,8 +74,13 @@ std::vector<TStoneRecord> ParseStoneText(const std::string& text, std::uint8_t f
 // The records of a mark text. A code is converted by StrToInt, so a record whose code is no
 // number raises EConvertError quoting it.
 std::vector<TMarkRecord> ParseMarkText(const std::string& text);
+// Stored mark codes the board's own editor writes: the nine Korean letters from kLetterCode
+// (129 when the letter box names none) and the four shapes under their view codes.
+inline constexpr std::int32_t kLetterCode = 130;
+// A stored code below the shapes is drawn this much higher: 130 is the view's 가.
+inline constexpr std::int32_t kViewCodeOffset = GoPBUnit::mkHangulFirst - kLetterCode;
 // The view's code for a stored mark code.
-inline std::int32_t ViewMarkCode(std::int32_t c) { return c < 690 ? c + 550 : c; }
+inline std::int32_t ViewMarkCode(std::int32_t c) { return c < GoPBUnit::mkTriangle ? c + kViewCodeOffset : c; }
 // The one way a recorded move is played, by the loads and by NewBtn alike: the side to move
 // turns to the move's colour, then the model plays the point or refuses it (a point off the
 // board included), so a replay has the effect the load had.

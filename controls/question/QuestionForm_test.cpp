@@ -367,7 +367,7 @@ TEST_F(QuestionFormTest, LoadedCopiesTakeNoEditsNewBtnShowsWhatTheLoadsShowed) {
   ClickPoint(6, 6);
   Load("W[cq];", "W[dp]W[dp];", "692[ss];");
   Click(*form_->TestBtn);
-  ASSERT_EQ(form_->FMode, 1);
+  ASSERT_EQ(form_->FMode, TReplayForm::TReplayMode::Normal);
   Click(*form_->NewBtn);
   // Worked by hand: the setup stones of both loads, their marks, and the second load's moves,
   // W dp, W dp (refused): white is to move.
@@ -569,7 +569,7 @@ TEST_F(QuestionFormTest, TrialModeRestoresModelAndViewWhole) {
   Click(*form_->TestBtn);
   EXPECT_EQ(form_->TestBtn->Caption(), K("검토마침"));
   EXPECT_EQ(form_->PanP->Color(), static_cast<TColor>(8421440));
-  EXPECT_EQ(form_->FMode, 0);
+  EXPECT_EQ(form_->FMode, TReplayForm::TReplayMode::Trial);
   // The panel's colour shows at its corner.
   TBitmap trial = Shot();
   const TPoint p = form_->PanP->ClientToScreen({form_->PanP->Width() - 4, form_->PanP->Height() - 4});

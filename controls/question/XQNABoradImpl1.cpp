@@ -148,7 +148,7 @@ TMemberTable TXQNABorad::OwnMembers() {
 void TXQNABorad::ActiveFormCreate(TObject*) {
   FSoundOn = 1;
   FAutoPlay = 0;
-  FMode = 1;
+  FMode = TReplayMode::Normal;
   FWNick.clear();
   FBNick.clear();
   FWGlvl.clear();
@@ -217,7 +217,7 @@ void TXQNABorad::LoadClientRecord() {
 }
 
 void TXQNABorad::OpenBtnClick(TObject*) {
-  if (FMode == 0) return;
+  if (FMode == TReplayMode::Trial) return;
   const std::string folder = Qna::RecordFolder();
   if (!folder.empty()) openD->InitialDir = folder;
   openD->Filter = "Gibo files (*.ngf)|*.NGF";
@@ -285,11 +285,12 @@ void TXQNABorad::EditPoint(int X, int Y) {
     // Typed text selects no letter (index -1): code 129 is stored, a mark without a glyph,
     // and the letter after it is the first.
     const int index = KoreanCB->ItemIndex();
-    putMark(130 + index);
-    KoreanCB->SetItemIndex((index + 1) % 9);
+    putMark(Qna::kLetterCode + index);
+    KoreanCB->SetItemIndex((index + 1) % GoPBUnit::mkHangulCount);
   } else if (TriBtn->Pressed() || XBtn->Pressed() || CirBtn->Pressed() || SquBtn->Pressed()) {
     if (!markable()) return;
-    putMark(TriBtn->Pressed() ? 690 : XBtn->Pressed() ? 691 : CirBtn->Pressed() ? 692 : 693);
+    using namespace GoPBUnit;
+    putMark(TriBtn->Pressed() ? mkTriangle : XBtn->Pressed() ? mkCross : CirBtn->Pressed() ? mkCircle : mkSquare);
   } else if (EraserBtn->Pressed()) {
     if (r.FStones[k] == 0 && r.FMarks[k] == 0) return;
     const bool setupStone = r.FStones[k] != 0;
@@ -307,7 +308,7 @@ void TXQNABorad::EditPoint(int X, int Y) {
 void TXQNABorad::ChBtnClick(TObject*) { FBoard->SwapTurn(); }
 
 void TXQNABorad::NewBtnClick(TObject*) {
-  if (FMode == 0) return;
+  if (FMode == TReplayMode::Trial) return;
   Qna::TQnaRecord& r = *FRecord;
   r.FStones = r.FOrigStones;
   r.FMarks = r.FOrigMarks;
@@ -364,10 +365,10 @@ void TXQNABorad::DrawStones(const Qna::TGrid& Grid) {
 // =======================================================================================
 // Auto play and move numbers
 
-void TXQNABorad::AutoBtnClick(TObject*) { ToggleAutoPlay(FMode == 1); }
+void TXQNABorad::AutoBtnClick(TObject*) { ToggleAutoPlay(FMode == TReplayMode::Normal); }
 
 void TXQNABorad::ShowMoveNumbers() {
-  if (FMode == 0) {
+  if (FMode == TReplayMode::Trial) {
     FBoard->SetShowNumbers(false);
     FBoardView->ClearMarks();
     DrawMarks(FRecord->FMarks);
@@ -405,7 +406,7 @@ void TXQNABorad::PushTrial() {
   if (FTrialDepth >= static_cast<int>(FTrialSlots.size())) return;
   BeginTrial(FTrialSlots[static_cast<std::size_t>(FTrialDepth)], FMode, *PanP);
   ++FTrialDepth;
-  FMode = 0;
+  FMode = TReplayMode::Trial;
 }
 
 void TXQNABorad::PopTrial() {

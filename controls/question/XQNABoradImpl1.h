@@ -94,7 +94,7 @@ class TXQNABorad : public TReplayForm {
 
   // ---- state, read by tests and the benchmark ----
   Qna::TQnaRecord& Record() { return *FRecord; }
-  std::uint8_t FMode = 1;
+  TReplayMode FMode = TReplayMode::Normal;
   bool FNumbersWereShown = false;
   std::int32_t FTrialDepth = 0;
   Qna::TGrid FSavedMarks{}, FSavedStones{};
