@@ -1,4 +1,4 @@
-// Boards of every deliverable's look, painted with the pictures the libraries carry (the
+// Boards of every control's look, painted with the pictures the libraries carry (the
 // asset generator's output: BADUK_ASSET_DIR, else assets/generated in this build folder).
 // Every build makes those pictures, so a missing one fails the test.
 //
@@ -42,7 +42,7 @@ struct Sample {
   bool trialEdge = false;
 };
 
-// The look of each deliverable at its usual size, with the stone set it loads.
+// The look of each control at its usual size, with the stone set it loads.
 const std::vector<Sample>& Looks() {
   static const std::vector<Sample> looks = {
       {"mentorview-19", TBoardKind::Mentorview, 19, 399, "21"},

@@ -673,7 +673,7 @@ TEST(GoPBUnitMarks, StyleSizesAndOffsets) {
   }
 }
 
-// Every text mark's font in each deliverable's style, at cells on both sides of each switch:
+// Every text mark's font in each control's style, at cells on both sides of each switch:
 // the base font changes at 20 pixels, two-digit numbers leave their fixed size after 22 and
 // three-digit numbers after 21. With the project's fonts the fitted two-digit size less 3 is
 // still 9 at 23, so 26 is where mentorview's fitted size first differs from its fixed one.

@@ -5,7 +5,7 @@
 // readers and writers, and the load of a page.
 //
 // Page texts are records of five characters ("B[pd]") or seven ("690[pd]") closed by one
-// ";": the last record only counts when the terminator follows it. Choices of this record:
+// ";": the last record only counts when the terminator follows it. Rules of this record:
 //  - a record whose point lies off the board (letters outside "a".."s") is skipped; it is
 //    still read (a move text consumes it) and its colour letter still passes on;
 //  - a first record without a colour letter takes the side to move;

@@ -4,7 +4,7 @@
 // replays and tries variations, the page reads the result back as texts. It also reads game
 // records (the desktop client's exchange file, NGF files) and writes one SGF file.
 //
-// Choices of this form:
+// Rules of this form beyond what its members say:
 //  - clicks in the coordinate strip (column or row 20) edit nothing;
 //  - the eraser removes setup stones and marks only, never a played stone;
 //  - every stepping loop (arrows, auto play) stops as soon as the move count stops changing;
