@@ -20,12 +20,12 @@ inline bool WriteProxySettings(int enable, const std::string& server) {
 }
 
 // The proxy pages of a control (pages/proxy*.html) and the settings each runs under, once
-// per row. "proxy" reaches its address only through the proxy, the service standing in for
-// it; "proxyunused" runs under settings that name no proxy and fetches straight from the
-// service; "proxyerror" runs under settings whose port text is no number, so its call fails
-// with the conversion error quoted here and nothing is fetched. Every other page runs with
-// the proxy switched off. Port 1 stands for a proxy that must not be used: nothing answers
-// there.
+// per row. "proxy" runs under settings that name an http proxy (the service standing in for
+// it, the page's address one that only the proxy reaches) and under settings that name none
+// (the page's address the service's); "proxyerror" runs under settings whose port text is no
+// number, so its call fails with the conversion error quoted here and nothing is fetched.
+// Every other page runs with the proxy switched off. Port 1 stands for a proxy that must not
+// be used: nothing answers there.
 struct TProxyPageRun {
   int Enable;
   std::string Server;
@@ -38,10 +38,9 @@ inline std::vector<TProxyPageRun> ProxyPageRuns(const std::string& page, int ser
   if (page == "proxy")
     return {{1, "ftp=127.0.0.1:1;http=" + service, true, ""},
             {1, "http=" + service + ";https=127.0.0.1:1", true, ""},
-            {1, service, true, ""}};
-  // The first "http" is the https entry's; "HTTP" is not "http".
-  if (page == "proxyunused")
-    return {{1, "https=127.0.0.1:1;http=127.0.0.1:1", false, ""},
+            {1, service, true, ""},
+            // No proxy: the first "http" is the https entry's; "HTTP" is not "http"; off.
+            {1, "https=127.0.0.1:1;http=127.0.0.1:1", false, ""},
             {1, "HTTP=127.0.0.1:1", false, ""},
             {0, "127.0.0.1:1", false, ""}};
   // The http entry without a port takes the ftp entry's ":": an empty port text. A bare

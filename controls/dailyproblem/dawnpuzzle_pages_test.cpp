@@ -41,7 +41,6 @@ const std::map<std::string, std::string> kSounds = {
     {"answer", "toc toc toc toc toc toc"},  // the answer, the replay, three steps forward
     {"faults", "toc toc"},
     {"proxy", ""},
-    {"proxyunused", ""},
     {"proxyerror", ""},
     {"events", "toc"},
     {"two", "hint toc"},
@@ -97,10 +96,11 @@ TEST_P(PagesTest, RunsClean) {
 
 void PagesTest::RunClean(const std::string& page, const TProxyPageRun& run) {
   SetProxy(run.Enable, run.Server);
-  // The page with the service's address in place of SERVICE.
+  // The page with the service's address in place of SERVICE, or under a proxy one that only
+  // the proxy reaches.
   std::string html = ReadWholeFile(fs::path(BADUK_SOURCE_DIR) / "controls" / "dailyproblem" / "pages" / (page + ".html"));
-  for (std::size_t at; (at = html.find("SERVICE/")) != std::string::npos;)
-    html.replace(at, 7, service_->BaseUrl());
+  const std::string address = run.Proxied ? "http://daily.invalid:81" : service_->BaseUrl();
+  for (std::size_t at; (at = html.find("SERVICE/")) != std::string::npos;) html.replace(at, 7, address);
   const fs::path file = runner_->Dir() / (page + ".html");
   std::ofstream(file, std::ios::binary) << html;
 
