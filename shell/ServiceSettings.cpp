@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/registry/Registry.h"
+#include "platform/text/Convert.h"
 
 namespace shell {
 
@@ -12,34 +13,6 @@ namespace {
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
-}
-
-std::string Trim(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
-
-// "host" or "host:port"; the port must be a whole number from 1 to 65535.
-TProxy HostAndPort(const std::string& entry, const std::string& whole) {
-  TProxy p;
-  const std::size_t colon = entry.rfind(':');
-  p.Host = Trim(entry.substr(0, colon));
-  if (p.Host.empty()) throw ESettingsError("proxy setting \"" + whole + "\" names no host");
-  if (colon == std::string::npos) return p;
-  const std::string port = Trim(entry.substr(colon + 1));
-  long v = 0;
-  bool ok = !port.empty() && port.size() <= 5;
-  for (const char c : port) {
-    if (c < '0' || c > '9') ok = false;
-    else v = v * 10 + (c - '0');
-  }
-  if (!ok || v < 1 || v > 65535)
-    throw ESettingsError("proxy setting \"" + whole + "\": port \"" + port +
-                         "\" is not a number from 1 to 65535");
-  p.Port = static_cast<int>(v);
-  return p;
 }
 
 }  // namespace
@@ -88,18 +61,29 @@ std::string AgentPrimingKey() {
 }
 
 std::optional<TProxy> ParseProxyServer(const std::string& text) {
-  if (text.find('=') == std::string::npos) return HostAndPort(text, text);
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(';', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string entry = text.substr(start, end - start);
-    const std::size_t eq = entry.find('=');
-    if (eq != std::string::npos && Lower(Trim(entry.substr(0, eq))) == "http")
-      return HostAndPort(entry.substr(eq + 1), text);
-    start = end + 1;
+  TProxy proxy;
+  std::string port;
+  if (text.find('=') == std::string::npos) {
+    const std::size_t colon = text.find(':');
+    if (colon != std::string::npos) proxy.Host = text.substr(0, colon);
+    port = colon == std::string::npos ? text : text.substr(colon + 1);
+  } else {
+    const std::size_t at = text.find("http");
+    if (at == std::string::npos || text.compare(at, 5, "http=") != 0) return std::nullopt;
+    const std::string rest = text.substr(at + 5);
+    const std::size_t semicolon = rest.find(';'), colon = rest.find(':');
+    if (colon != std::string::npos) proxy.Host = rest.substr(0, colon);
+    // The first ":" may lie beyond the first ";" (an entry without a port): no port then.
+    const std::size_t from = colon == std::string::npos ? 0 : colon + 1;
+    const std::size_t to = semicolon == std::string::npos ? rest.size() : semicolon;
+    if (to > from) port = rest.substr(from, to - from);
   }
-  return std::nullopt;
+  proxy.Port = StrToInt(port);
+  // No request can go to a port outside these; the HTTP library would pick a port of its own.
+  if (!proxy.Host.empty() && (proxy.Port < 1 || proxy.Port > 65535))
+    throw ESettingsError("proxy setting \"" + text + "\": port " + std::to_string(proxy.Port) +
+                         " is not a port from 1 to 65535");
+  return proxy;
 }
 
 std::optional<TProxy> ReadProxySettings() {

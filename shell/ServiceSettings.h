@@ -18,9 +18,17 @@
 //
 // The proxy comes from HKEY_CURRENT_USER "\SOFTWARE\Microsoft\windows\CurrentVersion\Internet
 // Settings": "ProxyEnable" (a 32-bit integer, 1 = on) and "ProxyServer", either host:port for
-// every protocol or a list "proto=host:port;..." of which the "http" entry counts, wherever
-// it stands. Every reading starts from no proxy, so a proxy switched off is off at once. A
-// host without a port uses 80; a port that is not a number from 1 to 65535 is an error.
+// every protocol or a list "proto=host:port;..." read by the system's own rules:
+//  - a single value: the host is what stands before its first ":", the port all after it;
+//    without a ":" the host is empty and the whole value is the port;
+//  - a list: only the first "http" in the text is looked at, and it must begin "http=" (so
+//    a list that begins with its https entry, or spells "HTTP=", names no proxy); the host
+//    runs to the first ":" after it, the port from there to the first ";" (or the end);
+//  - the port must be a decimal number (StrToInt), else the conversion error is raised, so
+//    an entry without a port fails the whole call; nothing is trimmed.
+// An empty host means no proxy. A reading that names none leaves none: a proxy switched off
+// or dropped from the list is not used by the next request. A port outside 1..65535 with a
+// host is an error (there is no such port to connect to).
 
 #include <optional>
 #include <stdexcept>
@@ -34,9 +42,10 @@ class ESettingsError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The component's Proxy and ProxyPort; an empty Host goes straight to the server.
 struct TProxy {
   std::string Host;
-  int Port = 80;
+  int Port = 0;
 };
 
 // One setting: the environment variable env when set and not empty, else the string value
@@ -55,9 +64,10 @@ bool IsValidPrimingKey(std::string_view key);
 // The same check on any address the controls are asked to fetch.
 void CheckWebAddress(const std::string& url);
 
-// The proxy to use for web requests, or none.
+// The proxy to use for web requests, or none; raises EConvertError for a port that is not
+// a decimal number and ESettingsError for one outside 1..65535.
 std::optional<TProxy> ReadProxySettings();
-// The reading of one ProxyServer text (exposed for tests).
+// The reading of one ProxyServer text (exposed for tests); none for a list without "http=".
 std::optional<TProxy> ParseProxyServer(const std::string& text);
 
 inline constexpr const char* kInternetSettingsKey =

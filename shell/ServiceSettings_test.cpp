@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/registry/Registry.h"
+#include "platform/text/Convert.h"
 
 namespace shell {
 namespace {
@@ -27,20 +28,28 @@ class SettingsTest : public ::testing::Test {
   std::filesystem::path db_;
 };
 
-TEST(ProxyServer, TextsReadAsTheUserMeantThem) {
+// Each text worked by hand from the reading's rules: a single value splits at its first
+// ":"; in a list only the first "http" counts and must read "http=", the host runs to the
+// first ":" after it and the port to the first ";" after that.
+TEST(ProxyServer, TextsReadByTheSystemsRules) {
   const struct {
     const char* text;
-    const char* host;  // null: no proxy
+    const char* host;  // null: no proxy named
     int port;
   } cases[] = {
       {"proxy.local:8080", "proxy.local", 8080},
-      {"proxy.local", "proxy.local", 80},  // no port: 80
-      {"ftp=f:21;http=web:3128", "web", 3128},
-      {"https=s:443;http=web:3128", "web", 3128},  // the http entry wherever it stands
-      {"HTTP=web:81;https=s:443", "web", 81},
-      {"http=web;ftp=f:21", "web", 80},  // no port on the http entry: not the next entry's
+      {"ftp=f:21;http=web:3128", "web", 3128},  // the http entry after another
+      {"http=web:3128;ftp=f:21", "web", 3128},
+      {"https=s:443;http=web:3128", nullptr, 0},  // the first "http" is the https entry's
+      {"HTTP=web:81;https=s:443", nullptr, 0},    // "HTTP" is not "http"; then https again
+      {"HTTP=web:81", nullptr, 0},
+      {"ftp=http.example:21;http=web:3128", nullptr, 0},  // only the first "http" is tried
       {"https=s:443;ftp=f:21", nullptr, 0},
-      {" http = web : 8000 ", "web", 8000},
+      {" http = web : 8000 ", nullptr, 0},  // nothing is trimmed: "http " is no "http="
+      {"8080", "", 8080},                   // no ":": no host, the whole value the port
+      {"http=8080", "", 8080},
+      {"http=:3128", "", 3128},
+      {":0", "", 0},  // no host: the port is never used
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -50,9 +59,33 @@ TEST(ProxyServer, TextsReadAsTheUserMeantThem) {
     EXPECT_EQ(p->Host, c.host);
     EXPECT_EQ(p->Port, c.port);
   }
-  for (const char* bad : {"proxy:", "proxy:80a", "proxy:0", "proxy:65536", ":8080", "http=:80",
-                          "http=web:x;ftp=f:21"})
-    EXPECT_THROW(ParseProxyServer(bad), ESettingsError) << bad;
+  // A port text that is not a decimal number is the conversion error, which quotes it.
+  const struct {
+    const char* text;
+    const char* message;
+  } bad[] = {
+      {"proxy.local", "'proxy.local' is not a valid integer value"},  // a bare host
+      {"http=web;ftp=f:21", "'' is not a valid integer value"},      // the ":" is the ftp entry's
+      {"http=web", "'web' is not a valid integer value"},
+      {"http=web:x;ftp=f:21", "'x' is not a valid integer value"},
+      {"proxy:", "'' is not a valid integer value"},
+      {"proxy:80a", "'80a' is not a valid integer value"},
+      {"http=web: 8000", "' 8000' is not a valid integer value"},
+      {"http=web:3128 ;ftp=f:21", "'3128 ' is not a valid integer value"},
+  };
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.text);
+    try {
+      ParseProxyServer(b.text);
+      ADD_FAILURE() << "no error";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(std::string(e.what()), b.message);
+    }
+  }
+  // A port that no request can use, with a host.
+  for (const char* outside : {"proxy:0", "proxy:65536", "proxy:-1", "ftp=f:21;http=web:99999"})
+    EXPECT_THROW(ParseProxyServer(outside), ESettingsError) << outside;
+  for (const char* inside : {"proxy:1", "proxy:65535"}) EXPECT_NO_THROW(ParseProxyServer(inside)) << inside;
 }
 
 TEST_F(SettingsTest, TheProxyIsReadFreshEachTime) {
@@ -81,7 +114,9 @@ TEST_F(SettingsTest, TheProxyIsReadFreshEachTime) {
   reg.WriteString("ProxyServer", "");
   EXPECT_FALSE(ReadProxySettings());
   reg.WriteString("ProxyServer", "proxy.local:bad");
-  EXPECT_THROW(ReadProxySettings(), ESettingsError);
+  EXPECT_THROW(ReadProxySettings(), EConvertError);
+  reg.WriteString("ProxyServer", "https=s:443;http=proxy.local:3128");
+  EXPECT_FALSE(ReadProxySettings());
 }
 
 TEST_F(SettingsTest, TheServiceAddressIsOneCheckedSetting) {

@@ -2,8 +2,8 @@
 // own with the real pagehost, the sample service is started here, and each page under pages/
 // runs headless on the virtual clock through the page host with a recording sound sink, the
 // word SERVICE in the page standing for the service's address. A page fails by throwing; the
-// sounds it made are checked here. The proxy page runs with an address only the proxy can
-// reach, the service standing in as the proxy.
+// sounds it made are checked here. The proxy pages run under the settings ProxyPageRuns
+// gives them, each once per setting.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +41,7 @@ const std::map<std::string, std::string> kSounds = {
     {"answer", "toc toc toc toc toc toc"},  // the answer, the replay, three steps forward
     {"faults", "toc toc"},
     {"proxy", ""},
+    {"proxyerror", ""},
     {"events", "toc"},
     {"two", "hint toc"},
 };
@@ -57,9 +58,9 @@ class PagesTest : public TSampleServiceTest<::testing::TestWithParam<std::string
     TSampleServiceTest::TearDownTestSuite();
   }
 
-  static void SetProxy(bool on) {
+  static void SetProxy(int enable, const std::string& server) {
     RegCloseDatabase();
-    ASSERT_TRUE(WriteProxySettings(on ? 1 : 0, "https=127.0.0.1:1;http=127.0.0.1:" + std::to_string(service_->Port())));
+    ASSERT_TRUE(WriteProxySettings(enable, server));
     RegCloseDatabase();
   }
 
@@ -78,18 +79,28 @@ class PagesTest : public TSampleServiceTest<::testing::TestWithParam<std::string
     return out;
   }
 
+  // One run of a page under the proxy settings given.
+  void RunClean(const std::string& page, const TProxyPageRun& run);
+
   static inline std::unique_ptr<TPageRunner> runner_;
 };
 
 TEST_P(PagesTest, RunsClean) {
   ASSERT_EQ(runner_->Registered().Exit, 0) << runner_->Registered().Output;
   const std::string page = GetParam();
-  const bool proxy = page == "proxy";
-  SetProxy(proxy);
-  // The page with the service's address in place of SERVICE.
+  for (const TProxyPageRun& run : ProxyPageRuns(page, service_->Port())) {
+    SCOPED_TRACE(std::to_string(run.Enable) + " " + run.Server);
+    RunClean(page, run);
+  }
+}
+
+void PagesTest::RunClean(const std::string& page, const TProxyPageRun& run) {
+  SetProxy(run.Enable, run.Server);
+  // The page with the service's address in place of SERVICE, or under a proxy one that only
+  // the proxy reaches.
   std::string html = ReadWholeFile(fs::path(BADUK_SOURCE_DIR) / "controls" / "dailyproblem" / "pages" / (page + ".html"));
-  for (std::size_t at; (at = html.find("SERVICE/")) != std::string::npos;)
-    html.replace(at, 7, service_->BaseUrl());
+  const std::string address = run.Proxied ? "http://daily.invalid:81" : service_->BaseUrl();
+  for (std::size_t at; (at = html.find("SERVICE/")) != std::string::npos;) html.replace(at, 7, address);
   const fs::path file = runner_->Dir() / (page + ".html");
   std::ofstream(file, std::ios::binary) << html;
 
@@ -125,9 +136,14 @@ TEST_P(PagesTest, RunsClean) {
   }
 
   const auto log = service_->Log();
+  if (!run.Error.empty()) {
+    EXPECT_NE(out.str().find(run.Error), std::string::npos) << out.str();
+    EXPECT_TRUE(log.empty());
+    return;
+  }
   ASSERT_FALSE(log.empty());
   for (const auto& rec : log) {
-    EXPECT_EQ(rec.Proxied, proxy) << rec.Target;
+    EXPECT_EQ(rec.Proxied, run.Proxied) << rec.Target;
     // Refused addresses never reach the service.
     EXPECT_EQ(rec.Path.find(' '), std::string::npos) << rec.Target;
   }
@@ -146,7 +162,7 @@ TEST_P(PagesTest, RunsClean) {
 // connected page hears OnDestroy on release and never OnCreate.
 TEST_F(PagesTest, CreatedByProgIdAndClsidAndCalledThroughInvoke) {
   ASSERT_EQ(runner_->Registered().Exit, 0) << runner_->Registered().Output;
-  SetProxy(false);
+  SetProxy(0, "127.0.0.1:1");
   TWindowSystem sys(std::make_unique<TVirtualClock>(), MakeHeadlessDriver());
   CLSID clsid;
   ASSERT_EQ(CLSIDFromProgID("dawnpuzzle.XTodayDeadLife", &clsid), S_OK);

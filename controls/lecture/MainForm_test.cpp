@@ -465,9 +465,13 @@ TEST_F(MainFormTest, ProxyFromTheInternetSettings) {
   } cases[] = {
       {"one proxy for all", 1, "127.0.0.1:" + port, true},
       {"http entry after ftp", 1, "ftp=127.0.0.1:1;http=127.0.0.1:" + port, true},
-      {"http entry after https", 1, "https=127.0.0.1:1;http=127.0.0.1:" + port + ";ftp=x:2", true},
+      {"http entry first", 1, "http=127.0.0.1:" + port + ";ftp=x:2", true},
+      // The first "http" is the https entry's: no proxy, though both entries name it.
+      {"https entry first", 1, "https=127.0.0.1:" + port + ";http=127.0.0.1:" + port, false},
+      {"HTTP in capitals", 1, "HTTP=127.0.0.1:" + port, false},
       {"switched off", 0, "127.0.0.1:" + port, false},
       {"bad port", 1, "127.0.0.1:port", false},
+      {"http entry without a port", 1, "http=127.0.0.1;ftp=127.0.0.1:" + port, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,7 +1,7 @@
 // The mentorview pages end to end: each page under pages/ runs in the real pagehost against
 // the sample service started here, with mentorview registered in a registry of this run's
-// own. A page fails by throwing (pagehost then exits 1 naming the check). The proxy page runs
-// with a lecture address only the proxy can reach, the service standing in as the proxy.
+// own. A page fails by throwing (pagehost then exits 1 naming the check). The proxy pages run
+// under the settings ProxyPageRuns gives them, each once per setting.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -59,21 +59,25 @@ class PagesTest : public TSampleServiceTest<::testing::TestWithParam<std::string
 TEST_P(PagesTest, RunsClean) {
   ASSERT_EQ(runner_->Registered().Exit, 0) << runner_->Registered().Output;
   const std::string page = GetParam();
-  const bool proxy = page == "proxy";
-  {
-    // Only the proxy page has a proxy switched on.
+  for (const TProxyPageRun& run : ProxyPageRuns(page, service_->Port())) {
+    SCOPED_TRACE(std::to_string(run.Enable) + " " + run.Server);
     RegCloseDatabase();
-    ASSERT_TRUE(WriteProxySettings(proxy ? 1 : 0, "https=127.0.0.1:1;http=127.0.0.1:" + std::to_string(service_->Port())));
+    ASSERT_TRUE(WriteProxySettings(run.Enable, run.Server));
     RegCloseDatabase();
+    ::setenv("BADUK_SERVICE_URL", run.Proxied ? "http://lectures.invalid:81" : service_->BaseUrl().c_str(), 1);
+    service_->ClearLog();
+    const TRun r = runner_->Run(fs::path(BADUK_SOURCE_DIR) / "controls" / "lecture" / "pages" / (page + ".html"), page);
+    EXPECT_EQ(r.Exit, 0) << r.Output;
+    EXPECT_NE(r.Output.find(page + ": ok"), std::string::npos) << r.Output;
+    const auto log = service_->Log();
+    if (!run.Error.empty()) {
+      EXPECT_NE(r.Output.find(run.Error), std::string::npos) << r.Output;
+      EXPECT_TRUE(log.empty());
+      continue;
+    }
+    ASSERT_FALSE(log.empty());
+    for (const auto& rec : log) EXPECT_EQ(rec.Proxied, run.Proxied) << rec.Target;
   }
-  ::setenv("BADUK_SERVICE_URL", proxy ? "http://lectures.invalid:81" : service_->BaseUrl().c_str(), 1);
-  service_->ClearLog();
-  const TRun r = runner_->Run(fs::path(BADUK_SOURCE_DIR) / "controls" / "lecture" / "pages" / (page + ".html"), page);
-  EXPECT_EQ(r.Exit, 0) << r.Output;
-  EXPECT_NE(r.Output.find(page + ": ok"), std::string::npos) << r.Output;
-  const auto log = service_->Log();
-  ASSERT_FALSE(log.empty());
-  for (const auto& rec : log) EXPECT_EQ(rec.Proxied, proxy) << rec.Target;
 }
 
 // The registered library as a page's script reaches it: by ProgID through the registry, the

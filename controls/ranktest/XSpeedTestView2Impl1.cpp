@@ -213,7 +213,7 @@ void TXSpeedTestView2::GetProblem(const VARIANT& usr_id, const VARIANT& usr_rp) 
   FUserId = std::move(id);
   FUserRating = std::move(rp);
   // A running test (or one waiting for its first problem) is abandoned: no countdown runs
-  // on in mode 0, and no reply still on its way is shown.
+  // on in mode 0, and no reply still on its way is shown. The start panel stays as it is.
   if (FMode == 1 || FBusy) AbandonTest();
   FMode = 0;
 }
@@ -493,7 +493,6 @@ void TXSpeedTestView2::AbandonTest() {
   ++FTestSerial;
   FBusy = false;
   if (FMode == 1) FMode = 0;
-  FirstP->Show();
 }
 
 void TXSpeedTestView2::SubmitAnswer(int Correct, bool TimedOut) {
@@ -533,13 +532,16 @@ void TXSpeedTestView2::SubmitAnswer(int Correct, bool TimedOut) {
     restore.armed = false;
     return;
   }
-  restore.armed = false;
-  FBusy = false;
   if (kind != TReplyKind::Problem) {
-    AbandonTest();
+    // No problem came: like a failed request, except that the boxes tell it. The answer is
+    // given back on the way out, once both boxes are closed.
+    Info(TimedOut ? Texts().TimeOut : Texts().Next);
+    if (!alive || serial != FTestSerial) return;
     Info(ShortReplyMessage(kind, true));
     return;
   }
+  restore.armed = false;
+  FBusy = false;
   Info(TimedOut ? Texts().TimeOut : Texts().Next);
   if (!alive || serial != FTestSerial) return;
   LoadProblem(std::move(fields));

@@ -14,13 +14,16 @@
 //    unreadable reply gives the engine back as it was before the answer and reopens the
 //    problem with no choice selected, so the player can answer again; the test counts as
 //    running only once its first problem is shown;
-//  - "00" and "##" end the test: their box, the countdown off, the start panel back;
+//  - a short reply ("00", "##") to a later request is taken like a failed one: its box
+//    follows the box that announced the next problem, then the answer is given back and the
+//    problem shown is open again with its countdown going on;
 //  - a time code below 0 or above 9999 (no time of a test; the seconds stay far from
 //    overflow) is refused as unreadable;
 //  - at most 50 moves are entered; every kind but 0 takes board input;
 //  - the rank box shows even when the result report fails (the failure follows it);
-//  - GetProblem during a test abandons it (countdown off, start panel back); the report
-//    carries the id and rating the test started with;
+//  - GetProblem during a test abandons it (countdown off, the problem stays on the screen);
+//    the report carries the id and rating the test started with;
+//  - the start panel, once hidden, never shows again: a control runs one test;
 //  - an engine without a next problem ends the test with its result;
 //  - every wait (request, box) checks afterwards that the form still exists and that the
 //    test it served is still the running one.
@@ -145,7 +148,7 @@ class TXSpeedTestView2 : public TBoardForm {
   // Takes a read problem over and shows it with its countdown.
   void LoadProblem(TProblemFields&& Fields);
   void CloseProblem();
-  // Ends a running test without a result: countdown off, start panel back.
+  // Ends a running test without a result: countdown off, the problem left on the screen.
   void AbandonTest();
   void FinishTest();
   void Info(const std::string& Text);

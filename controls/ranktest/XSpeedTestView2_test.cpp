@@ -515,39 +515,72 @@ TEST_F(SpeedTestFormTest, FailedStartStaysWaiting) {
   EXPECT_EQ(form_->QNumL->Caption(), "No:61");
 }
 
-TEST_F(SpeedTestFormTest, ShortRepliesEndTheTestWithTheirBoxOnly) {
+// A short reply to the first request: its box only, and the start panel stays. To a later
+// request: its box after the one that announced the next problem, then the answer given
+// back as after a failed request: the problem on the screen open again with its countdown
+// going on, the start panel hidden; answered again, the test goes on.
+TEST_F(SpeedTestFormTest, ShortRepliesToALaterRequestGiveTheAnswerBack) {
   struct Case {
     const char* fault;
     const char* text;
+    bool timedOut;
   };
-  const Case cases[] = {{"zero", "잘못된 문제 번호가 선택되었습니다. 다시 시작하세요."},
-                        {"none", "풀문제가 선택되지 않았습니다. 다시 시작하세요."}};
+  const Case cases[] = {{"zero", "잘못된 문제 번호가 선택되었습니다. 다시 시작하세요.", false},
+                        {"none", "풀문제가 선택되지 않았습니다. 다시 시작하세요.", false},
+                        {"zero", "잘못된 문제 번호가 선택되었습니다. 다시 시작하세요.", true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fault);
+    SCOPED_TRACE(std::string(c.fault) + (c.timedOut ? " after a time-out" : ""));
     UseService("");
     form_ = MakeForm();
+    service_->ClearLog();
     const std::size_t seen = boxes_.Boxes().size();
-    // To the first request: the start panel stays.
     UseService(c.fault);
     boxes_.Push(IDOK);
     Begin(0);
     EXPECT_EQ(form_->FMode, 0);
     EXPECT_TRUE(form_->FirstP->Visible());
-    // To a later one: no "next problem" box before it, countdown off, start panel back.
     UseService("");
     form_->OkBtnClick(form_->OkBtn);
     ASSERT_EQ(form_->FMode, 1);
+    ASSERT_EQ(form_->QNumL->Caption(), "No:61");
+    sys_->RunFor(5000);
+    const int left = form_->TimePBar->Progress();
     UseService(c.fault);
     boxes_.Push(IDOK);
-    form_->SubmitAnswer(1, false);
+    boxes_.Push(IDOK);
+    if (c.timedOut) {
+      sys_->RunFor(static_cast<TMillis>(left) * 1000);
+    } else {
+      form_->SubmitAnswer(1, false);
+    }
     const auto all = Texts();
+    const char* announced = c.timedOut ? "시간초과, 다음문제로 넘어갑니다." : "다음문제로 넘어갑니다.";
     EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(seen), all.end()),
-              (std::vector<std::string>{K(c.text), K(c.text)}));
-    EXPECT_FALSE(form_->Timer->Enabled());
-    EXPECT_TRUE(form_->FirstP->Visible());
-    EXPECT_NE(form_->FMode, 1);
-    sys_->RunFor(120000);
-    EXPECT_EQ(Texts().size(), all.size());
+              (std::vector<std::string>{K(c.text), K(announced), K(c.text)}));
+    EXPECT_EQ(form_->FMode, 1);
+    EXPECT_FALSE(form_->FirstP->Visible());
+    EXPECT_EQ(form_->Engine().GetAnsweredCount(), 1);
+    EXPECT_TRUE(form_->ProblemOpen());
+    EXPECT_EQ(form_->QNumL->Caption(), "No:61");
+    EXPECT_EQ(form_->BoardView()->PointColor(4, 4), 1);
+    if (c.timedOut) {
+      // The time is up: it stays up, and the answer still counts as a time-out.
+      EXPECT_FALSE(form_->Timer->Enabled());
+      EXPECT_EQ(form_->TimePBar->Progress(), 0);
+    } else {
+      EXPECT_TRUE(form_->Timer->Enabled());
+      EXPECT_EQ(form_->TimePBar->Progress(), left);
+      sys_->RunFor(2000);
+      EXPECT_EQ(form_->TimePBar->Progress(), left - 2);
+    }
+    UseService("");
+    boxes_.Push(IDOK);
+    form_->SubmitAnswer(1, false);
+    EXPECT_EQ(Texts().back(), K(announced));
+    EXPECT_EQ(form_->Engine().GetAnsweredCount(), 2);
+    const int second = RankRun(c.timedOut ? "all_wrong" : "all_right").Asked.at(1);
+    EXPECT_EQ(form_->QNumL->Caption(), "No:" + std::to_string(second));
+    EXPECT_FALSE(form_->FirstP->Visible());
   }
 }
 
@@ -568,13 +601,16 @@ TEST_F(SpeedTestFormTest, OtherKindsTakeInputUpToFiftyMoves) {
   EXPECT_EQ(form_->Board()->GetMoveCount(), 50);
 }
 
-// GetProblem during a test abandons it: no countdown in mode 0, nothing more happens.
+// GetProblem during a test abandons it: no countdown in mode 0, nothing more happens; the
+// problem stays on the screen and the start panel does not come back.
 TEST_F(SpeedTestFormTest, GetProblemDuringATestAbandonsIt) {
   Begin(0);
   form_->GetProblem(TVariant::Cp949("bob"), TVariant::Cp949("25000"));
   EXPECT_EQ(form_->FMode, 0);
   EXPECT_FALSE(form_->Timer->Enabled());
-  EXPECT_TRUE(form_->FirstP->Visible());
+  EXPECT_FALSE(form_->FirstP->Visible());
+  EXPECT_EQ(form_->QNumL->Caption(), "No:61");
+  EXPECT_EQ(form_->BoardView()->PointColor(4, 4), 1);
   form_->QSelectR3->SetChecked(true);  // no confirmation outside a test
   sys_->RunFor(600000);
   EXPECT_TRUE(boxes_.Boxes().empty());

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -257,17 +258,24 @@ TEST_F(RankTestPages, WorkedRunsPlayedOnAPage) {
 }
 
 // A relay in front of the sample service that answers the problem requests it is told to
-// (counted from 1) with status 500 and passes everything else on.
+// (counted from 1) with status 500, or with the reply given for them, and passes everything
+// else on.
 class TFailingRelay {
  public:
-  TFailingRelay(int servicePort, std::set<int> failing) : failing_(std::move(failing)) {
+  TFailingRelay(int servicePort, std::set<int> failing, std::map<int, std::string> replies = {})
+      : failing_(std::move(failing)), replies_(std::move(replies)) {
     server_.Get(".*", [this, servicePort](const httplib::Request& req, httplib::Response& res) {
       if (req.path.find("speed_sl_testQ") != std::string::npos) {
         std::lock_guard<std::mutex> lock(mutex_);
         problems_.push_back(std::stoi(req.get_param_value("q_num")));
-        if (failing_.count(static_cast<int>(problems_.size()))) {
+        const int n = static_cast<int>(problems_.size());
+        if (failing_.count(n)) {
           res.status = 500;
           res.set_content("<html><body>500</body></html>", "text/html");
+          return;
+        }
+        if (const auto r = replies_.find(n); r != replies_.end()) {
+          res.set_content(r->second, "text/plain");
           return;
         }
       }
@@ -298,6 +306,7 @@ class TFailingRelay {
 
  private:
   std::set<int> failing_;
+  std::map<int, std::string> replies_;
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;
@@ -341,6 +350,99 @@ TEST_F(RankTestPages, FailedAnswerReopensWithNoChoiceSelected) {
   EXPECT_NE(boxes[1].find("500"), std::string::npos) << boxes[1];
   EXPECT_EQ(boxes[2], "3번을 정답으로 선택 하시겠습니까?");
   EXPECT_EQ(boxes[3], "다음문제로 넘어갑니다.");
+}
+
+// What the page sees of the start panel and of problem 61 (setup stone at 4, 4; choices on
+// the right column), and the steps to start a "3급" test as carol.
+const char* const kPanelChecks =
+    "function panelShown() {\n"
+    "  for (var x = PX; x < PX + 60; ++x) for (var y = PY; y < PY + 4; ++y) if (dark(host.pixel(x, y))) return true;\n"
+    "  return false;\n"
+    "}\n"
+    "function problem61Shown(what) {\n"
+    "  check(dark(host.pixel(SX, SY)), what + ': the setup stone of problem 61');\n"
+    "  check(!panelShown(), what + ': no start panel');\n"
+    "}\n";
+std::string StartThirdKyu() {
+  std::ostringstream js;
+  js << kPageHelpers << kPanelChecks
+     << "var PX = " << kRight + 81 << ", PY = " << kTop + 38 + 136 + 2 << ";\n"
+     << "var SX = " << PointX(4) + 5 << ", SY = " << PointY(4) + 5 << ";\n"
+     << "var barX = " << kRight + 104 + 3 << ", barY = " << kTop + 257 + 6 << ";\n"
+     << "rt.GetProblem('carol', 23500);\n"
+        "check(panelShown(), 'the start panel at first');\n"
+        "host.click(" << kRight + 66 + 6 << ", " << kTop + 38 + 168 + 8 << ");\n"
+        "host.click(" << kRight + 87 + 35 << ", " << kTop + 38 + 330 + 11 << ");\n"
+        "problem61Shown('started');\n";
+  return js.str();
+}
+
+// A short reply to the request after the first answer: its box comes after the "next
+// problem" box, problem 61 stays on the screen with no start panel, and its countdown goes
+// on: answered at 20 seconds, its time runs out 40 seconds later with the time-out box, and
+// the problem that follows a wrong first answer is asked.
+TEST_F(RankTestPages, ShortReplyToALaterRequestLeavesTheProblemRunning) {
+  ASSERT_EQ(runner_->Registered().Exit, 0) << runner_->Registered().Output;
+  const struct {
+    const char* reply;
+    const char* box;
+  } cases[] = {{"00", "잘못된 문제 번호가 선택되었습니다. 다시 시작하세요."},
+               {"##", "풀문제가 선택되지 않았습니다. 다시 시작하세요."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    TFailingRelay relay(service_->Port(), {}, {{2, c.reply}});
+    ::setenv("BADUK_SERVICE_URL", relay.BaseUrl().c_str(), 1);
+    std::ostringstream js;
+    // Problem 61 gives 60 seconds; its choice 3 is right.
+    js << StartThirdKyu()
+       << "host.wait(20000);\n"
+          "host.answerBox(6);\nhost.answerBox(1);\nhost.answerBox(1);\n"
+          "host.click(" << ChoiceX() << ", " << ChoiceY(3) << ");\n"
+          "host.savePng('after');\n"
+          "problem61Shown('after the short reply');\n"
+          "check(blue(host.pixel(barX, barY)), 'the countdown still shown');\n"
+          "host.wait(38000);\n"
+          "host.log('two seconds left');\n"
+          "host.answerBox(1);\n"
+          "host.wait(3000);\n"
+          "host.log('short: ok');\n";
+    std::vector<std::string> boxes;
+    const TRun r = RunPage(std::string("short_") + (c.reply[0] == '0' ? "zero" : "none"), PageHtml(js.str()), boxes);
+    ::setenv("BADUK_SERVICE_URL", service_->BaseUrl().c_str(), 1);
+    ASSERT_EQ(r.Exit, 0) << r.Output;
+    EXPECT_NE(r.Output.find("short: ok"), std::string::npos) << r.Output;
+    // The problem after a right first answer, answered short; then the one after a wrong one.
+    EXPECT_EQ(relay.Problems(), (std::vector<int>{61, RankRun("all_right").Asked.at(1), RankRun("all_wrong").Asked.at(1)}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"3번을 정답으로 선택 하시겠습니까?", "다음문제로 넘어갑니다.", c.box,
+                                               "시간초과, 다음문제로 넘어갑니다."}));
+    // The time ran out after the mark, not before.
+    const std::size_t mark = r.Output.find("two seconds left");
+    ASSERT_NE(mark, std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("시간초과", mark), std::string::npos) << r.Output;
+    EXPECT_EQ(r.Output.substr(0, mark).find("시간초과"), std::string::npos) << r.Output;
+    EXPECT_TRUE(Reports().empty());
+  }
+}
+
+// GetProblem from the page during a test: the problem stays on the screen, the start panel
+// does not come back, and a click where the start button was starts nothing.
+TEST_F(RankTestPages, GetProblemDuringATestBringsNoStartPanelBack) {
+  ASSERT_EQ(runner_->Registered().Exit, 0) << runner_->Registered().Output;
+  std::ostringstream js;
+  js << StartThirdKyu()
+     << "rt.GetProblem('carol', 23500);\n"
+        "problem61Shown('after GetProblem');\n"
+        "host.click(" << kRight + 66 + 6 << ", " << kTop + 38 + 168 + 8 << ");\n"
+        "host.click(" << kRight + 87 + 35 << ", " << kTop + 38 + 330 + 11 << ");\n"
+        "host.wait(600000);\n"
+        "problem61Shown('ten minutes on');\n"
+        "host.log('getproblem: ok');\n";
+  std::vector<std::string> boxes;
+  const TRun r = RunPage("getproblem_during", PageHtml(js.str()), boxes);
+  ASSERT_EQ(r.Exit, 0) << r.Output;
+  EXPECT_NE(r.Output.find("getproblem: ok"), std::string::npos) << r.Output;
+  EXPECT_EQ(Requested(), std::vector<int>{61});
+  EXPECT_TRUE(boxes.empty()) << r.Output;
 }
 
 // By ProgID through the registry, GetProblem by name with DISPID 15, called through Invoke.
