@@ -38,23 +38,6 @@ inline constexpr std::uint32_t CN_COMMAND = 0xBD11;                // WParam low
 void CalcButtonLayout(TLayout Layout, const TRect& R, int GlyphW, int GlyphH, int TextW, int TextH,
                       int Spacing, int Margin, int& TextX, int& TextY, int& GlyphX, int& GlyphY);
 
-// Runs Undo at the end of a scope, unless the component that Alive watches was freed
-// meanwhile: how a control puts back a state it changed around a call that may free it.
-template <class F>
-class TUndoWhileAlive {
- public:
-  TUndoWhileAlive(const TAliveGuard& Alive, F Undo) : alive_(Alive), undo_(std::move(Undo)) {}
-  ~TUndoWhileAlive() {
-    if (alive_) undo_();
-  }
-  TUndoWhileAlive(const TUndoWhileAlive&) = delete;
-  TUndoWhileAlive& operator=(const TUndoWhileAlive&) = delete;
-
- private:
-  const TAliveGuard& alive_;
-  F undo_;
-};
-
 // What both bases share: the paint into an off-screen picture and a pixel effect run on
 // it, over a graphic control (no window) or a windowed one.
 template <class Base>

@@ -9,6 +9,7 @@
 #include "platform/forms/MessageDialog.h"
 #include "platform/resources/Resources.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Convert.h"
 #include "shell/ServiceSettings.h"
 #include "texts/SetupCodes.h"
 
@@ -52,35 +53,6 @@ const TTexts& Texts() {
 
 // The text of a variant as the platform converts it; empty and null give "".
 std::string VariantText(const VARIANT& v) { return VariantToText(v, "GetProblem: the argument").value_or(""); }
-
-// Decimal text to a number, or the conversion error with the text in its message.
-int32_t StrToInt(const std::string& s) {
-  std::size_t i = 0;
-  bool neg = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
-  if (i == s.size()) throw EConvertError("'" + s + "' is not a valid integer value");
-  int64_t v = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') throw EConvertError("'" + s + "' is not a valid integer value");
-    v = v * 10 + (s[i] - '0');
-    if (v > 2147483648LL) throw EConvertError("'" + s + "' is not a valid integer value");
-  }
-  if (neg) v = -v;
-  if (v > INT32_MAX || v < INT32_MIN) throw EConvertError("'" + s + "' is not a valid integer value");
-  return static_cast<int32_t>(v);
-}
-
-// Runs on scope exit unless dismissed.
-template <class F>
-struct TFinally {
-  F f;
-  bool armed = true;
-  ~TFinally() {
-    if (armed) f();
-  }
-};
-template <class F>
-TFinally(F) -> TFinally<F>;
 
 }  // namespace
 
@@ -214,8 +186,8 @@ void TXSpeedTestView2::GetProblem(const VARIANT& usr_id, const VARIANT& usr_rp) 
   FUserRating = std::move(rp);
   // A running test (or one waiting for its first problem) is abandoned: no countdown runs
   // on in mode 0, and no reply still on its way is shown. The start panel stays as it is.
-  if (FMode == 1 || FBusy) AbandonTest();
-  FMode = 0;
+  if (FMode == TTestMode::Testing || FBusy) AbandonTest();
+  FMode = TTestMode::Waiting;
 }
 
 void TXSpeedTestView2::Info(const std::string& Text) {
@@ -223,7 +195,7 @@ void TXSpeedTestView2::Info(const std::string& Text) {
 }
 
 void TXSpeedTestView2::OkBtnClick(TObject*) {
-  if (FBusy || FMode == 1) return;
+  if (FBusy || FMode == TTestMode::Testing) return;
   int level = -1;
   for (int i = 0; i < 12; ++i)
     if (FLevelRadios[static_cast<std::size_t>(i)]->Checked()) {
@@ -251,23 +223,32 @@ void TXSpeedTestView2::OkBtnClick(TObject*) {
   const std::string userId = FUserId, userRating = FUserRating;
   TAliveGuard alive(this);
   FBusy = true;
-  TFinally done{[&] {
-    if (alive && serial == FTestSerial) FBusy = false;
-  }};
+  TUndoWhileAlive done(alive, [&] {
+    if (serial == FTestSerial) FBusy = false;
+  });
   TProblemFields fields;
   const TReplyKind kind = FetchProblem(first, fields);
   if (!alive) throw std::runtime_error("the control was released while the problem was fetched");
   if (serial != FTestSerial) return;  // abandoned meanwhile
   if (kind != TReplyKind::Problem) {
+    // No first problem: the test has begun all the same, and the start panel goes once the
+    // box is closed, with nothing on the board. A control runs one test.
     FBusy = false;
+    FEngine = engine;
+    FEstimate = estimate;
+    FTestUserId = userId;
+    FTestUserRating = userRating;
+    FMode = TTestMode::Testing;
     Info(ShortReplyMessage(kind, true));
+    if (!alive) return;
+    FirstP->Hide();
     return;
   }
   FEngine = engine;
   FEstimate = estimate;
   FTestUserId = userId;
   FTestUserRating = userRating;
-  FMode = 1;
+  FMode = TTestMode::Testing;
   FBusy = false;
   LoadProblem(std::move(fields));
   FirstP->Hide();
@@ -403,11 +384,11 @@ void TXSpeedTestView2::ShowPoint(int Row, int Column, bool WithStones) {
 // Answers
 
 void TXSpeedTestView2::QSelectR1Click(TObject* Sender) {
-  if (FMode == 3) return;
+  if (FMode == TTestMode::Finished) return;
   const TProblem* p = Problem();
-  if (FMode != 1) {
+  if (FMode != TTestMode::Testing) {
     // Outside a test a choice cannot be changed: the right one is shown selected again.
-    if (p && p->Kind == 0 && p->CorrectChoice >= 1 && p->CorrectChoice <= 4 && FMode == 0 && !FProblemOpen &&
+    if (p && p->Kind == 0 && p->CorrectChoice >= 1 && p->CorrectChoice <= 4 && FMode == TTestMode::Waiting && !FProblemOpen &&
         FFields.FProblemCount > 0 && ChoiceRadio(p->CorrectChoice)->Visible())
       ChoiceRadio(p->CorrectChoice)->SetChecked(true);
     return;
@@ -424,13 +405,13 @@ void TXSpeedTestView2::QSelectR1Click(TObject* Sender) {
   if (!alive) return;
   // The problem closed while the box was open (its time ran out, the test was left): the
   // late answer is dropped.
-  if (answer != IDYES || problem != FProblemSerial || !FProblemOpen || FMode != 1) return;
+  if (answer != IDYES || problem != FProblemSerial || !FProblemOpen || FMode != TTestMode::Testing) return;
   SubmitAnswer(correct ? 1 : 0, false);
 }
 
 void TXSpeedTestView2::BoardClick(TObject*, TMouseButton Button, TShiftState, int Col, int Row) {
   const TProblem* p = Problem();
-  if (FMode != 1 || !FProblemOpen || FBusy || !p || p->Kind == 0) return;
+  if (FMode != TTestMode::Testing || !FProblemOpen || FBusy || !p || p->Kind == 0) return;
   if (Button == mbLeft) {
     if (FInputCount >= kMaxProblemMoves) return;  // the answer holds 50 moves at most
     if (!FBoard->IsLegalAt(Col, Row)) return;
@@ -446,9 +427,9 @@ void TXSpeedTestView2::BoardClick(TObject*, TMouseButton Button, TShiftState, in
 }
 
 void TXSpeedTestView2::AnswerBtnClick(TObject*) {
-  if (FMode == 3) return;
+  if (FMode == TTestMode::Finished) return;
   const TProblem* p = Problem();
-  if (FMode != 1 || !FProblemOpen || FBusy || !p || p->Kind == 0) return;
+  if (FMode != TTestMode::Testing || !FProblemOpen || FBusy || !p || p->Kind == 0) return;
   const TProblemDiagram& d = p->Diagram.at(0);
   const int n = d.MoveCount;
   if (FInputCount != n) {
@@ -468,7 +449,7 @@ void TXSpeedTestView2::AnswerBtnClick(TObject*) {
 }
 
 void TXSpeedTestView2::TimerTimer(TObject*) {
-  if (FMode != 1 || !FProblemOpen) {
+  if (FMode != TTestMode::Testing || !FProblemOpen) {
     Timer->SetEnabled(false);
     return;
   }
@@ -492,11 +473,11 @@ void TXSpeedTestView2::AbandonTest() {
   CloseProblem();
   ++FTestSerial;
   FBusy = false;
-  if (FMode == 1) FMode = 0;
+  if (FMode == TTestMode::Testing) FMode = TTestMode::Waiting;
 }
 
 void TXSpeedTestView2::SubmitAnswer(int Correct, bool TimedOut) {
-  if (FMode != 1 || !FProblemOpen || FBusy) return;
+  if (FMode != TTestMode::Testing || !FProblemOpen || FBusy) return;
   // An answer given after a time-out whose request failed still counts as a time-out.
   if (FTimedOut) {
     Correct = 0;
@@ -508,8 +489,8 @@ void TXSpeedTestView2::SubmitAnswer(int Correct, bool TimedOut) {
   TAliveGuard alive(this);
   FBusy = true;
   // A failure gives the answer back: the engine as it was, the problem open again.
-  TFinally restore{[&] {
-    if (!alive || serial != FTestSerial) return;
+  TUndoWhileAlive restore(alive, [&] {
+    if (serial != FTestSerial) return;
     FBusy = false;
     FEngine = saved;
     // No choice stays selected: the same choice, clicked again, asks again.
@@ -517,11 +498,11 @@ void TXSpeedTestView2::SubmitAnswer(int Correct, bool TimedOut) {
     FProblemOpen = true;
     ++FProblemSerial;
     if (!FTimedOut) Timer->SetEnabled(true);
-  }};
+  });
   const int32_t more = FEngine.RecordResponse(Correct);
   const int32_t next = more == 1 ? FEngine.NextItem() : 0;
   if (more != 1 || next <= 0) {
-    restore.armed = false;
+    restore.Dismiss();
     FBusy = false;
     FinishTest();
     return;
@@ -529,7 +510,7 @@ void TXSpeedTestView2::SubmitAnswer(int Correct, bool TimedOut) {
   TProblemFields fields;
   const TReplyKind kind = FetchProblem(next, fields);
   if (serial != FTestSerial) {
-    restore.armed = false;
+    restore.Dismiss();
     return;
   }
   if (kind != TReplyKind::Problem) {
@@ -540,7 +521,7 @@ void TXSpeedTestView2::SubmitAnswer(int Correct, bool TimedOut) {
     Info(ShortReplyMessage(kind, true));
     return;
   }
-  restore.armed = false;
+  restore.Dismiss();
   FBusy = false;
   Info(TimedOut ? Texts().TimeOut : Texts().Next);
   if (!alive || serial != FTestSerial) return;
@@ -548,7 +529,7 @@ void TXSpeedTestView2::SubmitAnswer(int Correct, bool TimedOut) {
 }
 
 void TXSpeedTestView2::FinishTest() {
-  FMode = 3;
+  FMode = TTestMode::Finished;
   CloseProblem();
   ++FTestSerial;
   TTestResult result;

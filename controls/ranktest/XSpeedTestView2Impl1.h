@@ -5,15 +5,17 @@
 // a choice, by a move sequence on the board or by running out of time; the engine picks the
 // next problem or ends the test with the diagnosed rank, which is reported to the service.
 //
-// Choices of this form:
+// Rules of this form beyond what its members say:
 //  - each form has its own engine and its own board pictures;
 //  - a problem takes one answer: taking it stops the countdown and closes the problem, and
 //    input is closed while a request is in flight; an answer confirmed after the problem
 //    closed (a time-out during the box) is dropped;
 //  - a reply is read whole before anything shown changes; a failed request or an
 //    unreadable reply gives the engine back as it was before the answer and reopens the
-//    problem with no choice selected, so the player can answer again; the test counts as
-//    running only once its first problem is shown;
+//    problem with no choice selected, so the player can answer again; a failed first
+//    request leaves the start panel, so the player can start again;
+//  - a short reply ("00", "##") to the first request: its box, then the start panel goes
+//    with nothing on the board;
 //  - a short reply ("00", "##") to a later request is taken like a failed one: its box
 //    follows the box that announced the next problem, then the answer is given back and the
 //    problem shown is open again with its countdown going on;
@@ -123,8 +125,11 @@ class TXSpeedTestView2 : public TBoardForm {
   bool ProblemOpen() const { return FProblemOpen; }
   bool Busy() const { return FBusy; }
 
+  // Waiting for the start (after creation and after GetProblem), testing, finished.
+  enum class TTestMode : std::uint8_t { Waiting = 0, Testing = 1, Finished = 3 };
+
   TProblemFields FFields;  // FReply, FProblems, FProblemCount, FCurrentProblem
-  std::uint8_t FMode = 0;
+  TTestMode FMode = TTestMode::Waiting;
   std::int32_t FTimeLimit = 0;
   std::string FUserId;
   std::string FUserRating;

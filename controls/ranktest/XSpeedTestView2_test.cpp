@@ -99,7 +99,7 @@ TEST_F(SpeedTestFormTest, CreatedWithBoardAndLevelButtons) {
   EXPECT_TRUE(f.FirstP->Visible());
   EXPECT_FALSE(f.TimePBar->Visible());
   EXPECT_FALSE(f.Timer->Enabled());
-  EXPECT_EQ(f.FMode, 0);
+  EXPECT_EQ(f.FMode, TXSpeedTestView2::TTestMode::Waiting);
   const char* captions[12] = {"3급", "2급", "1급", "1단", "2단", "3단", "4단", "5단", "6단", "7단", "7★", "모름"};
   for (int i = 0; i < 12; ++i) {
     SCOPED_TRACE(i);
@@ -187,7 +187,7 @@ TEST_F(SpeedTestFormTest, StartRefusals) {
   form_->OkBtnClick(form_->OkBtn);
   EXPECT_EQ(Texts(), (std::vector<std::string>{K("추정기력을 선택하세요."), K("테스트 기력이 아닙니다.")}));
   EXPECT_TRUE(service_->Log().empty());
-  EXPECT_EQ(form_->FMode, 0);
+  EXPECT_EQ(form_->FMode, TXSpeedTestView2::TTestMode::Waiting);
   EXPECT_TRUE(form_->FirstP->Visible());
   // A rating that is no number is the conversion error.
   form_->GetProblem(TVariant::Cp949("alice"), TVariant::Cp949("lots"));
@@ -200,7 +200,7 @@ TEST_F(SpeedTestFormTest, ThirdKyuAsksProblem61AndShowsItsChoices) {
   EXPECT_EQ(Requested(), std::vector<int>{61});
   TXSpeedTestView2& f = *form_;
   EXPECT_EQ(f.FEstimate, "23500");
-  EXPECT_EQ(f.FMode, 1);
+  EXPECT_EQ(f.FMode, TXSpeedTestView2::TTestMode::Testing);
   EXPECT_FALSE(f.FirstP->Visible());
   EXPECT_EQ(f.QNumL->Caption(), "No:61");
   EXPECT_EQ(f.QTitleM->Lines().Text(), K("흑이 둘 곳으로 가장 좋은 곳은 어디입니까?") + "\r\n");
@@ -340,12 +340,12 @@ TEST_F(SpeedTestFormTest, AllRightEndsWithOneReportAndTheRankBox) {
   // The bank's sequence answers list White first: entered moves alternate from Black, and
   // only the points are compared.
   int sequences = 0;
-  for (int i = 0; i < 40 && form_->FMode == 1; ++i) {
+  for (int i = 0; i < 40 && form_->FMode == TXSpeedTestView2::TTestMode::Testing; ++i) {
     sequences += Served(form_->Problem()->No).Kind == 1;
     Answer(true);
   }
   EXPECT_GT(sequences, 0);
-  ASSERT_EQ(form_->FMode, 3);
+  ASSERT_EQ(form_->FMode, TXSpeedTestView2::TTestMode::Finished);
   EXPECT_EQ(Requested(), RankRun("all_right").Asked);
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_NE(Reports()[0].find("q_result=alice|23500|23500|50000|30|"), std::string::npos) << Reports()[0];
@@ -365,16 +365,16 @@ TEST_F(SpeedTestFormTest, AllRightEndsWithOneReportAndTheRankBox) {
 TEST_F(SpeedTestFormTest, FailedReportStillShowsTheRank) {
   Begin(0, "fail-report");
   int failures = 0;
-  for (int i = 0; i < 40 && form_->FMode == 1; ++i) {
+  for (int i = 0; i < 40 && form_->FMode == TXSpeedTestView2::TTestMode::Testing; ++i) {
     boxes_.Push(IDOK);
     try {
       form_->SubmitAnswer(0, false);
     } catch (const std::exception&) {
       ++failures;  // only the report of the last answer fails
-      EXPECT_EQ(form_->FMode, 3);
+      EXPECT_EQ(form_->FMode, TXSpeedTestView2::TTestMode::Finished);
     }
   }
-  ASSERT_EQ(form_->FMode, 3);
+  ASSERT_EQ(form_->FMode, TXSpeedTestView2::TTestMode::Finished);
   EXPECT_EQ(failures, 1);
   EXPECT_EQ(Texts().back(), K("문제은행 진단결과, 25급의 기력으로 판정됩니다."));
   EXPECT_EQ(Requested(), RankRun("all_wrong").Asked);
@@ -478,12 +478,12 @@ TEST_F(SpeedTestFormTest, TimeCodesOfAnHourAndMoreAreTimes) {
     const bool refused = !Returns([&] { Begin(0); });
     EXPECT_EQ(refused, c.seconds == 0);
     if (refused) {
-      EXPECT_EQ(form_->FMode, 0);
+      EXPECT_EQ(form_->FMode, TXSpeedTestView2::TTestMode::Waiting);
       EXPECT_TRUE(form_->FirstP->Visible());
       EXPECT_FALSE(form_->Timer->Enabled());
       continue;
     }
-    ASSERT_EQ(form_->FMode, 1);
+    ASSERT_EQ(form_->FMode, TXSpeedTestView2::TTestMode::Testing);
     EXPECT_FALSE(form_->FirstP->Visible());
     EXPECT_EQ(form_->FTimeLimit, c.seconds);
     EXPECT_EQ(form_->TimePBar->MaxValue(), c.seconds);
@@ -505,20 +505,53 @@ TEST_F(SpeedTestFormTest, FailedStartStaysWaiting) {
     form_->GetProblem(TVariant::Cp949("alice"), TVariant::Cp949("23500"));
     form_->LevelRadio(0)->SetChecked(true);
     EXPECT_ANY_THROW(form_->OkBtnClick(form_->OkBtn));
-    EXPECT_EQ(form_->FMode, 0);
+    EXPECT_EQ(form_->FMode, TXSpeedTestView2::TTestMode::Waiting);
     EXPECT_TRUE(form_->FirstP->Visible());
     EXPECT_FALSE(form_->Timer->Enabled());
   }
   UseService("");
   form_->OkBtnClick(form_->OkBtn);
-  EXPECT_EQ(form_->FMode, 1);
+  EXPECT_EQ(form_->FMode, TXSpeedTestView2::TTestMode::Testing);
   EXPECT_EQ(form_->QNumL->Caption(), "No:61");
 }
 
-// A short reply to the first request: its box only, and the start panel stays. To a later
-// request: its box after the one that announced the next problem, then the answer given
-// back as after a failed request: the problem on the screen open again with its countdown
-// going on, the start panel hidden; answered again, the test goes on.
+// A short reply to the first request: its box with the testing-mode text, then the start
+// panel hidden with no problem on the board; the test counts as begun, so the start button
+// starts nothing more.
+TEST_F(SpeedTestFormTest, ShortReplyToTheFirstRequestHidesTheStartPanel) {
+  const struct {
+    const char* fault;
+    const char* text;
+  } cases[] = {{"zero", "잘못된 문제 번호가 선택되었습니다. 다시 시작하세요."},
+               {"none", "풀문제가 선택되지 않았습니다. 다시 시작하세요."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    UseService("");
+    form_ = MakeForm();
+    service_->ClearLog();
+    const std::size_t seen = boxes_.Boxes().size();
+    UseService(c.fault);
+    boxes_.Push(IDOK);
+    Begin(0);
+    const auto all = Texts();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(seen), all.end()),
+              std::vector<std::string>{K(c.text)});
+    EXPECT_EQ(form_->FMode, TXSpeedTestView2::TTestMode::Testing);
+    EXPECT_FALSE(form_->FirstP->Visible());
+    EXPECT_EQ(form_->Problem(), nullptr);
+    EXPECT_FALSE(form_->ProblemOpen());
+    EXPECT_EQ(form_->BoardView()->PointColor(4, 4), 0);
+    EXPECT_FALSE(form_->Timer->Enabled());
+    UseService("");
+    form_->OkBtnClick(form_->OkBtn);
+    EXPECT_EQ(form_->Problem(), nullptr);
+    EXPECT_EQ(boxes_.Boxes().size(), seen + 1);
+  }
+}
+
+// A short reply to a later request: its box after the one that announced the next problem,
+// then the answer given back as after a failed request: the problem on the screen open again
+// with its countdown going on, the start panel hidden; answered again, the test goes on.
 TEST_F(SpeedTestFormTest, ShortRepliesToALaterRequestGiveTheAnswerBack) {
   struct Case {
     const char* fault;
@@ -534,14 +567,8 @@ TEST_F(SpeedTestFormTest, ShortRepliesToALaterRequestGiveTheAnswerBack) {
     form_ = MakeForm();
     service_->ClearLog();
     const std::size_t seen = boxes_.Boxes().size();
-    UseService(c.fault);
-    boxes_.Push(IDOK);
     Begin(0);
-    EXPECT_EQ(form_->FMode, 0);
-    EXPECT_TRUE(form_->FirstP->Visible());
-    UseService("");
-    form_->OkBtnClick(form_->OkBtn);
-    ASSERT_EQ(form_->FMode, 1);
+    ASSERT_EQ(form_->FMode, TXSpeedTestView2::TTestMode::Testing);
     ASSERT_EQ(form_->QNumL->Caption(), "No:61");
     sys_->RunFor(5000);
     const int left = form_->TimePBar->Progress();
@@ -556,8 +583,8 @@ TEST_F(SpeedTestFormTest, ShortRepliesToALaterRequestGiveTheAnswerBack) {
     const auto all = Texts();
     const char* announced = c.timedOut ? "시간초과, 다음문제로 넘어갑니다." : "다음문제로 넘어갑니다.";
     EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(seen), all.end()),
-              (std::vector<std::string>{K(c.text), K(announced), K(c.text)}));
-    EXPECT_EQ(form_->FMode, 1);
+              (std::vector<std::string>{K(announced), K(c.text)}));
+    EXPECT_EQ(form_->FMode, TXSpeedTestView2::TTestMode::Testing);
     EXPECT_FALSE(form_->FirstP->Visible());
     EXPECT_EQ(form_->Engine().GetAnsweredCount(), 1);
     EXPECT_TRUE(form_->ProblemOpen());
@@ -606,7 +633,7 @@ TEST_F(SpeedTestFormTest, OtherKindsTakeInputUpToFiftyMoves) {
 TEST_F(SpeedTestFormTest, GetProblemDuringATestAbandonsIt) {
   Begin(0);
   form_->GetProblem(TVariant::Cp949("bob"), TVariant::Cp949("25000"));
-  EXPECT_EQ(form_->FMode, 0);
+  EXPECT_EQ(form_->FMode, TXSpeedTestView2::TTestMode::Waiting);
   EXPECT_FALSE(form_->Timer->Enabled());
   EXPECT_FALSE(form_->FirstP->Visible());
   EXPECT_EQ(form_->QNumL->Caption(), "No:61");

@@ -424,6 +424,41 @@ TEST_F(RankTestPages, ShortReplyToALaterRequestLeavesTheProblemRunning) {
   }
 }
 
+// A short reply to the first request: its box, then the start panel is gone and the board
+// stays empty; a click where the start button was asks nothing more.
+TEST_F(RankTestPages, ShortReplyToTheFirstRequestLeavesNoStartPanel) {
+  ASSERT_EQ(runner_->Registered().Exit, 0) << runner_->Registered().Output;
+  const struct {
+    const char* reply;
+    const char* box;
+  } cases[] = {{"00", "잘못된 문제 번호가 선택되었습니다. 다시 시작하세요."},
+               {"##", "풀문제가 선택되지 않았습니다. 다시 시작하세요."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    TFailingRelay relay(service_->Port(), {}, {{1, c.reply}});
+    ::setenv("BADUK_SERVICE_URL", relay.BaseUrl().c_str(), 1);
+    std::ostringstream js;
+    js << kPageHelpers << kPanelChecks
+       << "var PX = " << kRight + 81 << ", PY = " << kTop + 38 + 136 + 2 << ";\n"
+       << "var SX = " << PointX(4) + 5 << ", SY = " << PointY(4) + 5 << ";\n"
+       << "rt.GetProblem('carol', 23500);\n"
+          "host.click(" << kRight + 66 + 6 << ", " << kTop + 38 + 168 + 8 << ");\n"
+          "host.answerBox(1);\n"
+          "host.click(" << kRight + 87 + 35 << ", " << kTop + 38 + 330 + 11 << ");\n"
+          "check(!panelShown(), 'no start panel after the short reply');\n"
+          "check(!dark(host.pixel(SX, SY)), 'nothing on the board');\n"
+          "host.click(" << kRight + 87 + 35 << ", " << kTop + 38 + 330 + 11 << ");\n"
+          "host.log('first short: ok');\n";
+    std::vector<std::string> boxes;
+    const TRun r = RunPage(std::string("first_short_") + (c.reply[0] == '0' ? "zero" : "none"), PageHtml(js.str()), boxes);
+    ::setenv("BADUK_SERVICE_URL", service_->BaseUrl().c_str(), 1);
+    ASSERT_EQ(r.Exit, 0) << r.Output;
+    EXPECT_NE(r.Output.find("first short: ok"), std::string::npos) << r.Output;
+    EXPECT_EQ(relay.Problems(), std::vector<int>{61});
+    EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+  }
+}
+
 // GetProblem from the page during a test: the problem stays on the screen, the start panel
 // does not come back, and a click where the start button was starts nothing.
 TEST_F(RankTestPages, GetProblemDuringATestBringsNoStartPanelBack) {

@@ -106,6 +106,26 @@ class TAliveGuard {
   std::weak_ptr<const int> token_;
 };
 
+// Runs Undo at the end of a scope, unless the component that Alive watches was freed
+// meanwhile: how a control puts back a state it changed around a call that may free it.
+template <class F>
+class TUndoWhileAlive {
+ public:
+  TUndoWhileAlive(const TAliveGuard& Alive, F Undo) : alive_(Alive), undo_(std::move(Undo)) {}
+  ~TUndoWhileAlive() {
+    if (armed_ && alive_) undo_();
+  }
+  // The state is kept as it now is: Undo does not run.
+  void Dismiss() { armed_ = false; }
+  TUndoWhileAlive(const TUndoWhileAlive&) = delete;
+  TUndoWhileAlive& operator=(const TUndoWhileAlive&) = delete;
+
+ private:
+  const TAliveGuard& alive_;
+  F undo_;
+  bool armed_ = true;
+};
+
 // A component belongs to its owner, which frees it when the owner itself goes; a component
 // freed earlier leaves its owner's list. Components that refer to each other across owners
 // ask for a free notification: when either is freed the other's Notification(.., opRemove)
