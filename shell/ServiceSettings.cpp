@@ -79,10 +79,6 @@ std::optional<TProxy> ParseProxyServer(const std::string& text) {
     if (to > from) port = rest.substr(from, to - from);
   }
   proxy.Port = StrToInt(port);
-  // No request can go to a port outside these; the HTTP library would pick a port of its own.
-  if (!proxy.Host.empty() && (proxy.Port < 1 || proxy.Port > 65535))
-    throw ESettingsError("proxy setting \"" + text + "\": port " + std::to_string(proxy.Port) +
-                         " is not a port from 1 to 65535");
   return proxy;
 }
 

@@ -82,10 +82,17 @@ TEST(ProxyServer, TextsReadByTheSystemsRules) {
       EXPECT_EQ(std::string(e.what()), b.message);
     }
   }
-  // A port that no request can use, with a host.
-  for (const char* outside : {"proxy:0", "proxy:65536", "proxy:-1", "ftp=f:21;http=web:99999"})
-    EXPECT_THROW(ParseProxyServer(outside), ESettingsError) << outside;
-  for (const char* inside : {"proxy:1", "proxy:65535"}) EXPECT_NO_THROW(ParseProxyServer(inside)) << inside;
+  // Any decimal number is read as the port; one that no request can use fails the GET.
+  const struct {
+    const char* text;
+    int port;
+  } numbers[] = {{"proxy:0", 0}, {"proxy:65536", 65536}, {"proxy:-1", -1}, {"ftp=f:21;http=web:99999", 99999}};
+  for (const auto& n : numbers) {
+    SCOPED_TRACE(n.text);
+    const auto p = ParseProxyServer(n.text);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Port, n.port);
+  }
 }
 
 TEST_F(SettingsTest, TheProxyIsReadFreshEachTime) {

@@ -72,7 +72,7 @@ struct THttpClient::TTransfer {
     curl_easy_setopt(e, CURLOPT_PROXY, options.ProxyHost.c_str());
     if (!options.ProxyHost.empty()) {
       curl_easy_setopt(e, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-      if (options.ProxyPort > 0) curl_easy_setopt(e, CURLOPT_PROXYPORT, static_cast<long>(options.ProxyPort));
+      curl_easy_setopt(e, CURLOPT_PROXYPORT, static_cast<long>(options.ProxyPort));
     }
     curl_easy_setopt(e, CURLOPT_NOPROXY, "");
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options.ConnectTimeoutMs);
@@ -196,6 +196,11 @@ std::string THttpClient::Get(const std::string& address, const THttpOptions& opt
   const THttpOptions options = opts;
   if (!HttpScheme(url)) throw std::invalid_argument("HTTP: not an http or https address: " + url);
   if (current_) throw std::logic_error("HTTP: a GET of this client is already running");
+  // No connection can reach a port outside these; libcurl would try a port of its own.
+  if (!options.ProxyHost.empty() && (options.ProxyPort < 1 || options.ProxyPort > 65535))
+    throw THttpError(THttpError::Transport, 0,
+                     "HTTP: cannot connect to the proxy " + options.ProxyHost + " on port " +
+                         std::to_string(options.ProxyPort) + ": " + url);
   auto t = std::make_shared<TTransfer>(sys_);
   t->MaxBody = options.MaxBodyBytes;
   t->TimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);

@@ -18,7 +18,7 @@
 
 struct THttpOptions {
   std::string ProxyHost;  // empty: straight to the server
-  int ProxyPort = 0;      // 0 with a host: the proxy's default port
+  int ProxyPort = 0;      // with a host: 1..65535, else the GET fails
   long ConnectTimeoutMs = 15000;
   long TotalTimeoutMs = 120000;
   std::size_t MaxBodyBytes = 32u << 20;

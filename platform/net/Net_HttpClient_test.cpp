@@ -192,6 +192,23 @@ TEST_F(NetHttp, TheProxyIsTheOneGivenNeverTheEnvironments) {
   EXPECT_EQ(seen, std::vector<std::string>{server_.Url("/hello")});
 }
 
+// A proxy port that no connection can reach fails the GET, before anything is sent.
+TEST_F(NetHttp, AProxyPortOutsideThePortsFailsTheGet) {
+  THttpClient http(*sys_);
+  for (int port : {0, -1, 65536, 99999}) {
+    SCOPED_TRACE(port);
+    THttpOptions viaProxy;
+    viaProxy.ProxyHost = "127.0.0.1";
+    viaProxy.ProxyPort = port;
+    try {
+      http.Get(server_.Url("/hello"), viaProxy);
+      ADD_FAILURE() << "no error";
+    } catch (const THttpError& e) {
+      EXPECT_EQ(e.Kind(), THttpError::Transport);
+    }
+  }
+}
+
 TEST_F(NetHttp, TheLoopRunsDuringASlowReplyOnRealTime) {
   HWND w = TimerWindow(nullptr);
   sys_->SetTimer(w, 1, 10);
