@@ -5,9 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ComServer.h"
@@ -183,15 +181,12 @@ void TPageHost::ReadScriptFile(TPageScript& script, bool cp949) const {
   const auto [end, inside] = std::mismatch(realFolder.begin(), realFolder.end(), realFile.begin(), realFile.end());
   if (ec || end != realFolder.end() || inside == realFile.end())
     Fail(script.Line, what + ": the file is outside the page's folder");
-  if (!fs::is_regular_file(realFile, ec)) Fail(script.Line, what + ": no file " + file.string());
-  const auto size = fs::file_size(realFile, ec);
-  if (ec || size > kMaxPageBytes)
-    Fail(script.Line, what + ": " + file.string() + " is larger than " + std::to_string(kMaxPageBytes) + " bytes");
-  std::ifstream in(realFile, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) Fail(script.Line, what + ": cannot read " + file.string());
-  std::string code = text.str();
+  std::string code;
+  try {
+    code = ReadPageFile(realFile.string(), file.string());
+  } catch (const EPageFileError& e) {
+    Fail(script.Line, what + ": " + e.what());
+  }
   if (code.starts_with("\xEF\xBB\xBF")) code.erase(0, 3);
   script.Code = cp949 ? Cp949ToUtf8(code) : code;
   script.File = file.string();
@@ -712,17 +707,13 @@ void TPageHost::InstallHostObject() {
 }
 
 int RunPageFile(const std::string& path, TPageHostOptions options, std::ostream& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err << "pagehost: cannot read " << path << std::endl;
-    return 1;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
   options.PagePath = path;
   TPage page;
   try {
-    page = ReadPage(text.str());
+    page = ReadPage(ReadPageFile(path, path));
+  } catch (const EPageFileError& e) {
+    err << "pagehost: " << e.what() << std::endl;
+    return 1;
   } catch (const EPageError& e) {
     std::string message = e.what();
     const std::string prefix = "line " + std::to_string(e.Line()) + ": ";
