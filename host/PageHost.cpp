@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "host/StopSignals.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComServer.h"
 #include "platform/com/ErrorInfo.h"
@@ -51,6 +52,9 @@ class TPageSink final : public TComObject, public IDispatch {
 };
 
 namespace {
+
+// Posted to the page's window by a stop from another thread; WParam: the signal.
+constexpr std::uint32_t kStopMessage = WM_USER + 1;
 
 std::string ErrorText(HRESULT hr) {
   ComPtr<IErrorInfo> info;
@@ -144,7 +148,7 @@ TPageHost::TPageHost(TPageHostOptions options) : options_(std::move(options)) {
   system_->SetMessageBoxResponder(&boxes_);
   if (!options_.Window) TOpenDialog::SetResponder(&files_);
   engine_ = std::make_unique<TScriptEngine>(options_.PagePath);
-  engine_->ShouldAbort = [this] { return exitRequested_ || pendingError_.has_value(); };
+  engine_->ShouldAbort = [this] { return ScriptsStopped(); };
   InstallHostObject();
 }
 
@@ -207,6 +211,10 @@ void TPageHost::Load(const TPage& page) {
   wp.Visible = true;
   wp.Caption = Utf8ToCp949(page.Title.empty() ? "pagehost" : page.Title);
   wp.Proc = [this](HWND w, TMessage& m) {
+    if (m.Msg == kStopMessage) {
+      EndLoops();
+      return;
+    }
     if (m.Msg == WM_CLOSE) {
       // The objects leave the window before it goes (ReleaseAll), not with it.
       closed_ = true;
@@ -216,6 +224,8 @@ void TPageHost::Load(const TPage& page) {
     PaintPage(w, m);
   };
   page_ = system_->CreateWindow(wp);
+  // A stop that came before the window could take its message.
+  if (StopSignal() != 0) EndLoops();
 
   scripts_ = page.Scripts;
   for (TPageScript& s : scripts_)
@@ -249,7 +259,7 @@ void TPageHost::Load(const TPage& page) {
 
 void TPageHost::LoadInOrder(const TPage& page, const TPageLayout& layout) {
   for (const TPageItem& item : page.Order) {
-    if (exitRequested_) return;
+    if (exitRequested_ || StopSignal() != 0) return;
     if (item.Type == TPageItem::Object) {
       LoadObject(page.Objects[item.Index], layout.Objects[item.Index]);
       ConnectObject(item.Index);
@@ -262,7 +272,7 @@ void TPageHost::LoadInOrder(const TPage& page, const TPageLayout& layout) {
       const bool file = !s.File.empty();
       auto err = file ? engine_->Run(s.Code, 1, s.File) : engine_->Run(s.Code, s.Line);
       CheckError();
-      if (exitRequested_) return;
+      if (exitRequested_ || StopSignal() != 0) return;
       if (err && file) Fail(s.File, err->Line ? err->Line : 1, err->Message);
       if (err) Fail(err->Line ? err->Line : s.Line, err->Message);
     }
@@ -394,7 +404,7 @@ TPageHost::Entry* TPageHost::FindEntry(const std::string& id) {
 void TPageHost::RunScript(const std::string& code, int line) {
   auto err = engine_->Run(code, line);
   CheckError();
-  if (err && !exitRequested_) Fail(err->Line ? err->Line : line, err->Message);
+  if (err && !exitRequested_ && StopSignal() == 0) Fail(err->Line ? err->Line : line, err->Message);
 }
 
 void TPageHost::CheckError() {
@@ -422,9 +432,22 @@ void TPageHost::Finish() {
 }
 
 void TPageHost::RunWindow() {
-  system_->RunModal([this] { return closed_ || exitRequested_ || pendingError_.has_value(); });
+  system_->RunModal([this] { return closed_ || ScriptsStopped(); });
   CheckError();
 }
+
+bool TPageHost::ScriptsStopped() const {
+  return exitRequested_ || pendingError_.has_value() || (StopSignal() != 0 && !releasing_);
+}
+
+void TPageHost::Stop(int signal) {
+  int none = 0;
+  if (signal == 0 || !stopSignal_.compare_exchange_strong(none, signal)) return;
+  // The loop hears it through the page's window; before there is one, Load looks.
+  if (const HWND page = page_.load()) system_->PostMessage(page, kStopMessage, static_cast<WPARAM>(signal));
+}
+
+void TPageHost::EndLoops() { system_->PostQuitMessage(128 + StopSignal()); }
 
 void TPageHost::ReleaseObject(Entry& e) {
   if (e.Released) return;
@@ -451,6 +474,7 @@ void TPageHost::ReleaseObject(Entry& e) {
 }
 
 void TPageHost::ReleaseAll() {
+  releasing_ = true;
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) ReleaseObject(*it);
 }
 
@@ -480,7 +504,7 @@ HRESULT TPageHost::OnEvent(std::size_t object, DISPID id, DISPPARAMS* params, EX
     for (std::size_t i = 0; i < args.size(); ++i) line += (i ? ", " : "") + FormatArg(*args[i]);
     Out() << line << ")" << std::endl;
   }
-  if (exitRequested_ || pendingError_) return S_OK;
+  if (ScriptsStopped()) return S_OK;
   for (const Entry::Handler& h : e.Handlers) {
     if (!SameTextAscii(h.Event, name)) continue;
     auto err = engine_->CallHandler(h.Index, args);
@@ -707,6 +731,8 @@ void TPageHost::InstallHostObject() {
 }
 
 int RunPageFile(const std::string& path, TPageHostOptions options, std::ostream& err) {
+  // From here on Ctrl-C and SIGTERM end the run in order, not the process on the spot.
+  TStopSignals signals;
   options.PagePath = path;
   TPage page;
   try {
@@ -723,17 +749,30 @@ int RunPageFile(const std::string& path, TPageHostOptions options, std::ostream&
   }
   try {
     TPageHost host(options);
+    // The host hears a stop until it goes; one that came before it was made, at once.
+    signals.Receive([&host](int signal) { host.Stop(signal); });
+    const struct TDeaf {
+      TStopSignals& s;
+      ~TDeaf() { s.Receive(nullptr); }
+    } deaf{signals};
+    const auto stopped = [&host] { return host.StopSignal() != 0; };
     try {
       host.Load(page);
-      if (options.Window && !host.ExitRequested()) host.RunWindow();
-      else host.Finish();
+      if (stopped()) {
+        // Straight to the end: the objects go.
+      } else if (options.Window && !host.ExitRequested()) {
+        host.RunWindow();
+      } else {
+        host.Finish();
+      }
       // The objects' OnDestroy handlers run here; one that fails fails the page.
       host.ReleaseAll();
       host.CheckError();
+      if (stopped()) return 128 + host.StopSignal();
       return host.ExitRequested() ? host.ExitCode() : 0;
     } catch (const EPageHostError& e) {
       err << "pagehost: " << e.what() << std::endl;
-      return 1;
+      return stopped() ? 128 + host.StopSignal() : 1;
     }
   } catch (const std::exception& e) {
     err << "pagehost: " << path << ": " << e.what() << std::endl;
