@@ -3,7 +3,8 @@
 // its OnDestroy heard by the page, the window closes, and pagehost exits with 128 + the
 // signal, as a terminal program does (130, 143). The run is a child of the test started as
 // a shell starts a job in the foreground (both signals at their default), and it is given a
-// --timeout, so a signal it does not heed ends it with 3.
+// --timeout, so a signal it does not heed ends it with 3. A second signal ends a run whose
+// ending hangs at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -170,6 +171,23 @@ TEST_F(PagehostStopTest, CtrlCAndSigtermReleaseTheObjectsAndExitWithTheSignalsSt
       EXPECT_EQ(Platform::FindWindowByTitle(title), 0u) << "the page's window stayed";
     }
   }
+}
+
+TEST_F(PagehostStopTest, ASecondSignalEndsAHangingEndAtOnce) {
+  ASSERT_EQ(runner_->Registered().Exit, 0) << runner_->Registered().Output;
+  const fs::path page = runner_->Dir() / "hanging_end.html";
+  std::ofstream(page, std::ios::binary)
+      << "<object id=\"c\" classid=\"clsid:98E220F3-A2EE-496F-864F-7E68F998CA13\"></object>\n"
+         "<script for=\"c\" event=\"OnDestroy()\">host.log(\"ending\"); while (true) host.wait(1000);</script>\n"
+         "<script>host.log(\"scripts running\"); while (true) host.wait(1000);</script>\n";
+  TChild run({"--timeout", "30", page.string()});
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitForLine("scripts running")) << run.Output();
+  run.Signal(SIGINT);
+  ASSERT_TRUE(run.WaitForLine("ending")) << run.Output();
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.Wait(), 143) << run.Output();
+  EXPECT_EQ(run.Output(), "scripts running\nending\n");
 }
 
 }  // namespace
