@@ -5,10 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
+#include "host/StopSignals.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComServer.h"
 #include "platform/com/ErrorInfo.h"
@@ -53,6 +52,9 @@ class TPageSink final : public TComObject, public IDispatch {
 };
 
 namespace {
+
+// Posted to the page's window by a stop from another thread; WParam: the signal.
+constexpr std::uint32_t kStopMessage = WM_USER + 1;
 
 std::string ErrorText(HRESULT hr) {
   ComPtr<IErrorInfo> info;
@@ -146,7 +148,7 @@ TPageHost::TPageHost(TPageHostOptions options) : options_(std::move(options)) {
   system_->SetMessageBoxResponder(&boxes_);
   if (!options_.Window) TOpenDialog::SetResponder(&files_);
   engine_ = std::make_unique<TScriptEngine>(options_.PagePath);
-  engine_->ShouldAbort = [this] { return exitRequested_ || pendingError_.has_value(); };
+  engine_->ShouldAbort = [this] { return ScriptsStopped(); };
   InstallHostObject();
 }
 
@@ -183,15 +185,12 @@ void TPageHost::ReadScriptFile(TPageScript& script, bool cp949) const {
   const auto [end, inside] = std::mismatch(realFolder.begin(), realFolder.end(), realFile.begin(), realFile.end());
   if (ec || end != realFolder.end() || inside == realFile.end())
     Fail(script.Line, what + ": the file is outside the page's folder");
-  if (!fs::is_regular_file(realFile, ec)) Fail(script.Line, what + ": no file " + file.string());
-  const auto size = fs::file_size(realFile, ec);
-  if (ec || size > kMaxPageBytes)
-    Fail(script.Line, what + ": " + file.string() + " is larger than " + std::to_string(kMaxPageBytes) + " bytes");
-  std::ifstream in(realFile, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) Fail(script.Line, what + ": cannot read " + file.string());
-  std::string code = text.str();
+  std::string code;
+  try {
+    code = ReadPageFile(realFile.string(), file.string());
+  } catch (const EPageFileError& e) {
+    Fail(script.Line, what + ": " + e.what());
+  }
   if (code.starts_with("\xEF\xBB\xBF")) code.erase(0, 3);
   script.Code = cp949 ? Cp949ToUtf8(code) : code;
   script.File = file.string();
@@ -212,6 +211,10 @@ void TPageHost::Load(const TPage& page) {
   wp.Visible = true;
   wp.Caption = Utf8ToCp949(page.Title.empty() ? "pagehost" : page.Title);
   wp.Proc = [this](HWND w, TMessage& m) {
+    if (m.Msg == kStopMessage) {
+      EndLoops();
+      return;
+    }
     if (m.Msg == WM_CLOSE) {
       // The objects leave the window before it goes (ReleaseAll), not with it.
       closed_ = true;
@@ -221,6 +224,8 @@ void TPageHost::Load(const TPage& page) {
     PaintPage(w, m);
   };
   page_ = system_->CreateWindow(wp);
+  // A stop that came before the window could take its message.
+  if (StopSignal() != 0) EndLoops();
 
   scripts_ = page.Scripts;
   for (TPageScript& s : scripts_)
@@ -254,7 +259,7 @@ void TPageHost::Load(const TPage& page) {
 
 void TPageHost::LoadInOrder(const TPage& page, const TPageLayout& layout) {
   for (const TPageItem& item : page.Order) {
-    if (exitRequested_) return;
+    if (exitRequested_ || StopSignal() != 0) return;
     if (item.Type == TPageItem::Object) {
       LoadObject(page.Objects[item.Index], layout.Objects[item.Index]);
       ConnectObject(item.Index);
@@ -267,7 +272,7 @@ void TPageHost::LoadInOrder(const TPage& page, const TPageLayout& layout) {
       const bool file = !s.File.empty();
       auto err = file ? engine_->Run(s.Code, 1, s.File) : engine_->Run(s.Code, s.Line);
       CheckError();
-      if (exitRequested_) return;
+      if (exitRequested_ || StopSignal() != 0) return;
       if (err && file) Fail(s.File, err->Line ? err->Line : 1, err->Message);
       if (err) Fail(err->Line ? err->Line : s.Line, err->Message);
     }
@@ -399,7 +404,7 @@ TPageHost::Entry* TPageHost::FindEntry(const std::string& id) {
 void TPageHost::RunScript(const std::string& code, int line) {
   auto err = engine_->Run(code, line);
   CheckError();
-  if (err && !exitRequested_) Fail(err->Line ? err->Line : line, err->Message);
+  if (err && !exitRequested_ && StopSignal() == 0) Fail(err->Line ? err->Line : line, err->Message);
 }
 
 void TPageHost::CheckError() {
@@ -427,9 +432,22 @@ void TPageHost::Finish() {
 }
 
 void TPageHost::RunWindow() {
-  system_->RunModal([this] { return closed_ || exitRequested_ || pendingError_.has_value(); });
+  system_->RunModal([this] { return closed_ || ScriptsStopped(); });
   CheckError();
 }
+
+bool TPageHost::ScriptsStopped() const {
+  return exitRequested_ || pendingError_.has_value() || (StopSignal() != 0 && !releasing_);
+}
+
+void TPageHost::Stop(int signal) {
+  int none = 0;
+  if (signal == 0 || !stopSignal_.compare_exchange_strong(none, signal)) return;
+  // The loop hears it through the page's window; before there is one, Load looks.
+  if (const HWND page = page_.load()) system_->PostMessage(page, kStopMessage, static_cast<WPARAM>(signal));
+}
+
+void TPageHost::EndLoops() { system_->PostQuitMessage(128 + StopSignal()); }
 
 void TPageHost::ReleaseObject(Entry& e) {
   if (e.Released) return;
@@ -456,6 +474,7 @@ void TPageHost::ReleaseObject(Entry& e) {
 }
 
 void TPageHost::ReleaseAll() {
+  releasing_ = true;
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) ReleaseObject(*it);
 }
 
@@ -485,7 +504,7 @@ HRESULT TPageHost::OnEvent(std::size_t object, DISPID id, DISPPARAMS* params, EX
     for (std::size_t i = 0; i < args.size(); ++i) line += (i ? ", " : "") + FormatArg(*args[i]);
     Out() << line << ")" << std::endl;
   }
-  if (exitRequested_ || pendingError_) return S_OK;
+  if (ScriptsStopped()) return S_OK;
   for (const Entry::Handler& h : e.Handlers) {
     if (!SameTextAscii(h.Event, name)) continue;
     auto err = engine_->CallHandler(h.Index, args);
@@ -712,17 +731,15 @@ void TPageHost::InstallHostObject() {
 }
 
 int RunPageFile(const std::string& path, TPageHostOptions options, std::ostream& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err << "pagehost: cannot read " << path << std::endl;
-    return 1;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
+  // From here on Ctrl-C and SIGTERM end the run in order, not the process on the spot.
+  TStopSignals signals;
   options.PagePath = path;
   TPage page;
   try {
-    page = ReadPage(text.str());
+    page = ReadPage(ReadPageFile(path, path));
+  } catch (const EPageFileError& e) {
+    err << "pagehost: " << e.what() << std::endl;
+    return 1;
   } catch (const EPageError& e) {
     std::string message = e.what();
     const std::string prefix = "line " + std::to_string(e.Line()) + ": ";
@@ -732,17 +749,30 @@ int RunPageFile(const std::string& path, TPageHostOptions options, std::ostream&
   }
   try {
     TPageHost host(options);
+    // The host hears a stop until it goes; one that came before it was made, at once.
+    signals.Receive([&host](int signal) { host.Stop(signal); });
+    const struct TDeaf {
+      TStopSignals& s;
+      ~TDeaf() { s.Receive(nullptr); }
+    } deaf{signals};
+    const auto stopped = [&host] { return host.StopSignal() != 0; };
     try {
       host.Load(page);
-      if (options.Window && !host.ExitRequested()) host.RunWindow();
-      else host.Finish();
+      if (stopped()) {
+        // Straight to the end: the objects go.
+      } else if (options.Window && !host.ExitRequested()) {
+        host.RunWindow();
+      } else {
+        host.Finish();
+      }
       // The objects' OnDestroy handlers run here; one that fails fails the page.
       host.ReleaseAll();
       host.CheckError();
+      if (stopped()) return 128 + host.StopSignal();
       return host.ExitRequested() ? host.ExitCode() : 0;
     } catch (const EPageHostError& e) {
       err << "pagehost: " << e.what() << std::endl;
-      return 1;
+      return stopped() ? 128 + host.StopSignal() : 1;
     }
   } catch (const std::exception& e) {
     err << "pagehost: " << path << ": " << e.what() << std::endl;

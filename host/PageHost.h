@@ -15,6 +15,10 @@
 //   host.events(): "ID.NAME" of each event so far; host.exit(code).
 // Each input is followed by the handling of every message it caused.
 //
+// A stop (Stop, from any thread: Ctrl-C or SIGTERM) ends the run in order: the scripts stop
+// where they are, the loops end, and the objects are released with their events still
+// connected, so their OnDestroy reaches the page's handlers.
+//
 // Headless pages run on the window system's headless driver and virtual clock; a page in a
 // window on the SDL driver and the real clock.
 //
@@ -22,6 +26,7 @@
 // cannot be set, a script file that cannot be read, an uncaught script error, a handler that
 // throws) raises EPageHostError with "FILE:LINE: message", FILE the page's or a script file's.
 
+#include <atomic>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -75,6 +80,11 @@ class TPageHost {
   // Releases every object, last first: each leaves the page and the scripts, then goes with
   // its event sink still connected, so its OnDestroy reaches the page's handler.
   void ReleaseAll();
+
+  // Any thread: ends the run as a stop signal does (the first stop counts).
+  void Stop(int signal);
+  // The signal that stopped the run; 0: none.
+  int StopSignal() const { return stopSignal_.load(); }
 
   bool ExitRequested() const { return exitRequested_; }
   int ExitCode() const { return exitCode_; }
@@ -156,14 +166,20 @@ class TPageHost {
   std::ostream& Out() const;
   TPoint ToScreen(int x, int y) const;
   void Pump();
+  // Whether the page's scripts stop (host.exit, a failure, or a stop until the objects go).
+  bool ScriptsStopped() const;
+  // On the loop's thread: every loop running ends, as later ones do at once.
+  void EndLoops();
 
   TPageHostOptions options_;
   std::unique_ptr<TWindowSystem> system_;
   std::unique_ptr<TScriptEngine> engine_;
   BoxResponder boxes_{*this};
   FileResponder files_{*this};
-  HWND page_ = 0;
+  std::atomic<HWND> page_{0};  // read by Stop on any thread
   bool closed_ = false;
+  std::atomic<int> stopSignal_{0};
+  bool releasing_ = false;  // the end of the run: every object goes, its handlers heard
   std::vector<Entry> objects_;
   std::vector<TPageScript> scripts_;
   // For each script of the page, the page object its handler belongs to.
@@ -176,4 +192,5 @@ class TPageHost {
 };
 
 // The whole run of `pagehost PAGE.html`: prints errors on err and returns the exit code.
+// Ctrl-C and SIGTERM stop the run (TStopSignals) and make the code 128 + the signal.
 int RunPageFile(const std::string& path, TPageHostOptions options, std::ostream& err);

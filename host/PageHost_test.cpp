@@ -3,6 +3,7 @@
 #include "host/PageHost.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -514,13 +515,15 @@ TEST_F(PageScriptFileTest, AFileThatCannotServeFailsNamingItsLineOrTheFilesLine)
   std::filesystem::create_symlink(dir_ / "outside.js", dir_ / "page" / "link.js");
   Write("page/broken.js", "var a = 1;\nnoSuchThing();\n");
   Write("page/syntax.js", "\n\nvar = ;\n");
+  ASSERT_EQ(::mkfifo((dir_ / "page" / "pipe.js").c_str(), 0600), 0);
   const std::string lib = (dir_ / "page" / "lib").string() + "/";
   struct Case {
     std::string html;
     std::string error;  // how the error starts
   } cases[] = {
       {"\n<script src=\"missing.js\"></script>", Page() + ":2: <script src=\"missing.js\">: no file "},
-      {"<script src=\"lib\"></script>", Page() + ":1: <script src=\"lib\">: no file "},
+      {"<script src=\"lib\"></script>", Page() + ":1: <script src=\"lib\">: " + lib.substr(0, lib.size() - 1) + " is a folder, not a file"},
+      {"<script src=\"pipe.js\"></script>", Page() + ":1: <script src=\"pipe.js\">: " + (dir_ / "page" / "pipe.js").string() + " is not a regular file"},
       {"<script src=\"link.js\"></script>", Page() + ":1: <script src=\"link.js\">: the file is outside the page's folder"},
       {"<script src=\"broken.js\"></script>",
        (dir_ / "page" / "broken.js").string() + ":2: ReferenceError: identifier 'noSuchThing' undefined"},

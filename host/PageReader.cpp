@@ -1,8 +1,14 @@
 #include "host/PageReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "platform/text/AsciiCase.h"
@@ -422,4 +428,40 @@ TPage ReadPage(std::string_view html) {
     return page;
   }
   return TReader(html).Read();
+}
+
+std::string ReadPageFile(const std::string& path, const std::string& name) {
+  const std::string limit = " is larger than " + std::to_string(kMaxPageBytes) + " bytes";
+  // Without blocking: opening a named pipe must not wait for a writer (it is refused below).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ENOENT || e == ENOTDIR) throw EPageFileError("no file " + name);
+    throw EPageFileError("cannot read " + name + ": " + std::strerror(e));
+  }
+  const struct TCloser {
+    int fd;
+    ~TCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw EPageFileError("cannot read " + name + ": " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw EPageFileError(name + " is a folder, not a file");
+  if (!S_ISREG(st.st_mode)) throw EPageFileError(name + " is not a regular file");
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxPageBytes) throw EPageFileError(name + limit);
+  // A file that grows while it is read is cut off one byte past the limit, and refused.
+  std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
+  std::size_t got = 0;
+  for (;;) {
+    if (got == text.size()) {
+      if (got > kMaxPageBytes) throw EPageFileError(name + limit);
+      text.resize(std::min(text.size() * 2, kMaxPageBytes + 1));
+    }
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw EPageFileError("cannot read " + name + ": " + std::strerror(errno));
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  text.resize(got);
+  return text;
 }

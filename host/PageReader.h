@@ -77,3 +77,13 @@ constexpr std::size_t kMaxPageBytes = 16u << 20;
 constexpr int kMaxPageDimension = 8192;
 
 TPage ReadPage(std::string_view html);
+
+class EPageFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The whole text of a page or a page's script file. Only a regular file is read, and only
+// when its size is within kMaxPageBytes, checked before reading; a folder, a device, a pipe
+// or a larger file raises EPageFileError saying so, naming the file as `name`.
+std::string ReadPageFile(const std::string& path, const std::string& name);

@@ -47,24 +47,33 @@ duk_ret_t UnknownMemberTrampoline(duk_context* ctx) {
   return duk_throw(ctx);
 }
 
-// What a page holds for a bound object: a proxy over the object of accessors and methods,
-// so that a name the object does not have raises instead of reading as undefined, and a
-// name in other letter case finds its member as the object's own name lookup would. The
-// names are lower case keys of a bare object; symbols and what every object inherits
-// (toString, valueOf ...) pass through.
-constexpr char kBindObject[] = R"JS((function (target, names, unknown) {
-  function member(key) {
+// What a page holds for a bound object: a proxy over the object, whose prototype carries the
+// accessors and methods of the object's type, so that a name the object does not have raises
+// instead of reading as undefined, and a name in other letter case finds its member as the
+// object's own name lookup would. The names are lower case keys of a bare object; symbols
+// and what every object inherits (toString, valueOf ...) pass through. The prototype, the
+// names and the proxy's handler are made once per type and shared by all its objects: what
+// each object adds is the proxy and its target, which holds only the object's reference.
+// The binding takes the type's names and the raiser of unknown names, and gives the function
+// that wraps a target.
+constexpr char kBindObject[] = R"JS((function (names, unknown) {
+  function member(target, key) {
     if (typeof key === 'symbol' || key in target) return key;
     var name = names[String(key).toLowerCase()];
     if (name === undefined) unknown(target, String(key));
     return name;
   }
-  return new Proxy(target, {
-    get: function (t, key) { return t[member(key)]; },
-    set: function (t, key, value) { t[member(key)] = value; return true; }
-  });
+  var handler = {
+    get: function (t, key) { return t[member(t, key)]; },
+    set: function (t, key, value) { t[member(t, key)] = value; return true; }
+  };
+  return function (target) { return new Proxy(target, handler); };
 }))JS";
 constexpr char kBindObjectKey[] = DUK_HIDDEN_SYMBOL("bind");
+// The bindings made so far, by type ("proto" and "wrap" of each), and the one finalizer of
+// every target.
+constexpr char kTypesKey[] = DUK_HIDDEN_SYMBOL("types");
+constexpr char kFinalizerKey[] = DUK_HIDDEN_SYMBOL("finalizer");
 
 duk_ret_t ReadStack(duk_context* ctx, void*) {
   duk_get_prop_string(ctx, -1, "stack");
@@ -261,6 +270,10 @@ TScriptEngine::TScriptEngine(std::string fileName) : fileName_(std::move(fileNam
     throw std::runtime_error("the script engine cannot start: its object binding does not compile");
   }
   duk_put_prop_string(ctx_, -2, kBindObjectKey);
+  duk_push_bare_object(ctx_);
+  duk_put_prop_string(ctx_, -2, kTypesKey);
+  duk_push_c_function(ctx_, FinalizerTrampoline, 1);
+  duk_put_prop_string(ctx_, -2, kFinalizerKey);
   duk_pop(ctx_);
 }
 
@@ -396,49 +409,85 @@ int TScriptEngine::InvokeMember(int mode) {
 }
 
 void TScriptEngine::PushObject(std::shared_ptr<TScriptObject> object) {
-  ComPtr<IDispatch> disp = object->Dispatch;
   const duk_idx_t obj = duk_push_object(ctx_);
   auto* holder = new std::shared_ptr<TScriptObject>(object);
   holders_.insert(holder);
   duk_push_pointer(ctx_, holder);
   duk_put_prop_string(ctx_, obj, DUK_HIDDEN_SYMBOL("ref"));
-  duk_push_c_function(ctx_, FinalizerTrampoline, 1);
+  duk_push_global_stash(ctx_);
+  duk_get_prop_string(ctx_, -1, kFinalizerKey);
   duk_set_finalizer(ctx_, obj);
+  duk_pop(ctx_);
   if (objects_.size() > 64 && objects_.size() > 2 * holders_.size()) {
     std::erase_if(objects_, [](const std::weak_ptr<TScriptObject>& w) { return w.expired(); });
   }
   objects_.push_back(object);
 
+  PushBinding(object->Dispatch.Get());
+  duk_get_prop_string(ctx_, -1, "proto");
+  duk_set_prototype(ctx_, obj);
+  duk_get_prop_string(ctx_, -1, "wrap");
+  duk_dup(ctx_, obj);
+  // Protected: C++ frames may be below. Short of memory the object stays as it is.
+  if (!duk_is_function(ctx_, -2)) duk_pop_2(ctx_);
+  else if (duk_pcall(ctx_, 1) == 0) duk_replace(ctx_, obj);
+  else duk_pop(ctx_);
+  duk_pop(ctx_);  // the binding
+}
+
+void TScriptEngine::PushBinding(IDispatch* disp) {
+  UINT count = 0;
+  ComPtr<ITypeInfo> info;
+  const TypeDescription* type = nullptr;
+  if (disp && SUCCEEDED(disp->GetTypeInfoCount(&count)) && count > 0 &&
+      SUCCEEDED(disp->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.Put())) && info)
+    type = info->GetDescription();
+  // A type is known by its GUID; one without (or an object without type information) has a
+  // binding of its own.
+  const std::string key = type && type->guid != GUID_NULL ? GuidToString(type->guid) : std::string();
+  duk_push_global_stash(ctx_);
+  duk_get_prop_string(ctx_, -1, kTypesKey);
+  duk_remove(ctx_, -2);
+  if (!key.empty() && duk_get_prop_lstring(ctx_, -1, key.data(), key.size())) {
+    duk_remove(ctx_, -2);
+    return;
+  }
+  duk_pop(ctx_);
+  const duk_idx_t binding = duk_push_bare_object(ctx_);
+  const duk_idx_t proto = duk_push_object(ctx_);
   // The names for the proxy, lower case to the member's own name.
   const duk_idx_t names = duk_push_bare_object(ctx_);
-  DefineMembers(disp.Get(), obj, names);
+  if (type) DefineMembers(*type, proto, names);
   duk_push_global_stash(ctx_);
   duk_get_prop_string(ctx_, -1, kBindObjectKey);
   duk_remove(ctx_, -2);
-  duk_dup(ctx_, obj);
   duk_dup(ctx_, names);
   duk_push_c_function(ctx_, UnknownMemberTrampoline, 2);
-  // Protected: C++ frames may be below. Short of memory the object stays as it is.
-  if (duk_pcall(ctx_, 3) == 0) duk_replace(ctx_, obj);
-  else duk_pop(ctx_);
+  // Protected: C++ frames may be below. Short of memory the objects stay without their
+  // proxies, and the binding is not kept.
+  const bool bound = duk_pcall(ctx_, 2) == 0;
+  if (!bound) {
+    duk_pop(ctx_);
+    duk_push_undefined(ctx_);
+  }
+  duk_put_prop_string(ctx_, binding, "wrap");
   duk_pop(ctx_);  // names
+  duk_put_prop_string(ctx_, binding, "proto");
+  if (bound && !key.empty()) {
+    duk_dup(ctx_, binding);
+    duk_put_prop_lstring(ctx_, -3, key.data(), key.size());
+  }
+  duk_remove(ctx_, -2);  // the bindings
 }
 
-void TScriptEngine::DefineMembers(IDispatch* disp, int obj, int names) {
-  UINT count = 0;
-  ComPtr<ITypeInfo> info;
-  if (!disp || FAILED(disp->GetTypeInfoCount(&count)) || count == 0 ||
-      FAILED(disp->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.Put())) || !info)
-    return;
-  const TypeDescription* type = info->GetDescription();
-  if (type == nullptr) return;
+void TScriptEngine::DefineMembers(const TypeDescription& type, int obj, int names) {
   struct Member {
     DISPID id = 0;
     bool method = false, putRef = false;
   };
   std::vector<std::string> order;
   std::map<std::string, Member> members;
-  for (const FuncDescription& f : type->funcs) {
+  for (const FuncDescription& f : type.funcs) {
     auto [it, fresh] = members.try_emplace(f.name);
     if (fresh) {
       order.push_back(f.name);

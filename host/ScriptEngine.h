@@ -32,6 +32,7 @@
 
 struct duk_hthread;
 using duk_context = duk_hthread;
+struct TypeDescription;
 
 // An error a script raised, or its failure to compile.
 struct TScriptError {
@@ -121,9 +122,12 @@ class TScriptEngine {
   // The error on the stack; its line from the stack's frames of `file` (the page's when empty).
   std::optional<TScriptError> TakeError(int fallbackLine, const std::string& file = {});
   void PushObject(std::shared_ptr<TScriptObject> object);
-  // The accessors and methods of the object's type information on the object at obj, and
-  // each member's name under its lower case form on the object at names.
-  void DefineMembers(IDispatch* disp, int obj, int names);
+  // The binding of the object's type, made on first use: "proto", the prototype of its
+  // targets, and "wrap", the function that puts a target behind its proxy.
+  void PushBinding(IDispatch* disp);
+  // The accessors and methods of the type on the object at obj, and each member's name
+  // under its lower case form on the object at names.
+  void DefineMembers(const TypeDescription& type, int obj, int names);
   void PushVariant(const VARIANT& v);
   // Converts the value at index; raises EScriptThrow for a value with no VARIANT form.
   void ToVariant(int index, VARIANT* out);

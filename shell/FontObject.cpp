@@ -45,18 +45,14 @@ void SetStyle(TFont& f, TFontStyle bit, bool on) {
 
 }  // namespace
 
-TFontObject::TFontObject(TShellForm& form)
-    : TDispatchImpl<TFontObject>(Dispatcher()), form_(form.LifeToken()), own_(*form.Font()) {}
+TFontObject::TFontObject(TShellForm& form) : TDispatchImpl<TFontObject>(Dispatcher()), life_(form.LifeToken()) {}
 
-TFontObject::TFontObject(const TFont& font) : TDispatchImpl<TFontObject>(Dispatcher()), own_(font) {}
-
-TFont& TFontObject::Target() {
-  if (auto alive = form_.lock(); alive && *alive) {
-    own_.Assign(*(*alive)->Font());
-    return *(*alive)->Font();
-  }
-  return own_;
+TFontObject::TFontObject(const TFont& font)
+    : TDispatchImpl<TFontObject>(Dispatcher()), life_(std::make_shared<TShellFormLife>()) {
+  life_->LastFont.Assign(font);
 }
+
+TFont& TFontObject::Target() { return life_->Form ? *life_->Form->Font() : life_->LastFont; }
 
 const TDispatcher<TFontObject>& TFontObject::Dispatcher() {
   using C = TDispatchCall;

@@ -2,7 +2,7 @@
 // The font object a control hands out for its Font property: a dispatch object with the
 // members of an OLE font (Name, Size, Bold, Italic, Underline, Strikethrough, Weight,
 // Charset) over the form's font. Changing it changes the form's font while the form lives;
-// afterwards it keeps a copy of its own. Its members are described by type information of
+// afterwards it keeps the font the form had last. Its members are described by type information of
 // its own (the font dispinterface), so a page binds them as it binds a control's; a failing
 // put reaches the caller as DISP_E_EXCEPTION with the reason.
 //
@@ -14,6 +14,7 @@
 #include "platform/graphics/Font.h"
 
 class TShellForm;
+struct TShellFormLife;
 
 // The standard DISPIDs of an OLE font's members.
 inline constexpr DISPID DISPID_FONT_NAME = 0;
@@ -38,12 +39,11 @@ class TFontObject final : public TComObject, public TDispatchImpl<TFontObject> {
   BADUK_COM_REFCOUNT
 
   static const TDispatcher<TFontObject>& Dispatcher();
-  // The font the members read and write: the form's while it lives, else the own copy.
+  // The font the members read and write: the form's while it lives, else the one it left.
   TFont& Target();
 
  private:
-  std::weak_ptr<TShellForm*> form_;
-  TFont own_;
+  std::shared_ptr<TShellFormLife> life_;
 };
 
 // base with what a font object describes put over it (any dispatch object with at least

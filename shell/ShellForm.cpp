@@ -3,13 +3,16 @@
 #include <array>
 
 TShellForm::TShellForm(TComponent* AOwner, TShellVariant variant)
-    : TActiveForm(AOwner), variant_(variant), life_(std::make_shared<TShellForm*>(this)) {}
+    : TActiveForm(AOwner), variant_(variant), life_(std::make_shared<TShellFormLife>()) {
+  life_->Form = this;
+}
 
 TShellForm::~TShellForm() {
   // The control object runs DoDestroy before deleting the form, while the derived form is
   // still whole; this is for a form deleted any other way.
   DoDestroy();
-  *life_ = nullptr;
+  life_->LastFont.Assign(*Font());
+  life_->Form = nullptr;
   FEvents.Reset();
 }
 

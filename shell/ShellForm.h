@@ -24,6 +24,15 @@ struct TShellEventIds {
 inline constexpr TShellEventIds kBoardEventIds{1, 2, 3, 5, 6, 7, 11, 16};
 inline constexpr TShellEventIds kAgentEventIds{201, 202, 203, 204, 205, 206, 207, 208};
 
+class TShellForm;
+
+// What a form leaves to the objects a page may keep after the control is gone (the font
+// object): the form while it lives, then the font it had last.
+struct TShellFormLife {
+  TShellForm* Form = nullptr;
+  TFont LastFont;
+};
+
 class TShellForm : public TActiveForm {
  public:
   TShellForm(TComponent* AOwner, TShellVariant variant);
@@ -65,9 +74,8 @@ class TShellForm : public TActiveForm {
   // Whether the form's alignment of its children is suspended.
   bool AlignDisabled() const;
 
-  // A token that lives as long as the form, for objects (the font object) that a page may
-  // keep after the control is gone.
-  std::weak_ptr<TShellForm*> LifeToken() const { return life_; }
+  // Shared with the objects (the font object) that a page may keep after the control is gone.
+  std::shared_ptr<TShellFormLife> LifeToken() const { return life_; }
 
  protected:
   // The control's own clean-up: frees what its creation handler made. Runs once, from
@@ -80,7 +88,7 @@ class TShellForm : public TActiveForm {
   const TEventSource* eventSource_ = nullptr;
   int sinkChanges_ = 0;
   bool cleanedUp_ = false;
-  std::shared_ptr<TShellForm*> life_;
+  std::shared_ptr<TShellFormLife> life_;
 };
 
 // The classes a control's form resource may use: the platform's standard components, and

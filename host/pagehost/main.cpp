@@ -44,7 +44,9 @@ The page runs headless on a virtual clock unless --window is given. Headless, th
 when the scripts are done and the pending messages handled; every object is released, last
 first, and pagehost exits 0. Any uncaught script error, failing event handler, object that
 cannot be created or param that cannot be set prints "pagehost: PAGE:LINE: message" and
-exits 1, so a page is also a test.
+exits 1, so a page is also a test. Ctrl-C (SIGINT) or SIGTERM ends a run, headless or in a
+window, in order: the scripts stop, every object is released (its OnDestroy reaches the
+page), the window closes and pagehost exits 130 or 143; a second one ends it at once.
 
 options:
   --png DIR          folder for host.savePng pictures; the final page is saved as final.png
