@@ -14,6 +14,8 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/text/CodePage.h"
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -97,6 +99,17 @@ TEST_F(ProcessTest, NamesLongerThanTheKernelKeepsAreWhole) {
   std::string lower = name;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   EXPECT_EQ(Platform::KillProcessesByName(lower).Stopped, 1);
+}
+
+// A process's name is the file system's (UTF-8); the name asked for is the system's text.
+TEST_F(ProcessTest, AKoreanNamedProgramIsStoppedByItsCodePageName) {
+  const std::string name = "퀼프로그램_" + std::to_string(::getpid()) + ".exe";  // past 15 bytes
+  const auto r = Start(Fake(name));
+  ASSERT_TRUE(r.Started()) << r.Error;
+  EXPECT_EQ(Platform::ProcessExeName(r.Pid), name);
+  std::string asked = Utf8ToCp949(name);
+  asked.replace(asked.size() - 3, 3, "EXE");
+  EXPECT_EQ(Platform::KillProcessesByName(asked).Stopped, 1);
 }
 
 TEST_F(ProcessTest, RefusesWhatIsNoExecutableFile) {
