@@ -36,7 +36,8 @@ struct TFileDialogRecord {
 class TFileDialogResponder {
  public:
   virtual ~TFileDialogResponder() = default;
-  // A file name (relative to the record's folder, or absolute) chooses it; none cancels.
+  // A file name (code page 949: relative to the record's folder, or absolute, a Windows path
+  // too) chooses it; none cancels.
   virtual std::optional<std::string> Opened(const TFileDialogRecord& dialog) = 0;
 };
 
