@@ -10,6 +10,8 @@
 #include "controls/agent/HalvexTestSupport.h"
 #include "host/PageTestSupport.h"
 #include "service/SampleService.h"
+#include "platform/text/CodePage.h"
+#include "shell/ProxyTestSupport.h"
 
 namespace halvex_test {
 namespace {
@@ -50,6 +52,7 @@ TEST_F(AgentPageTest, ThePageDrivesTheAgent) {
   const fs::path apps = drive_ / "Vendor Apps";
   Fake(apps, viewer + ".exe");
   Fake(apps / "sub", viewer + ".exe");
+  std::ofstream(apps / "Readme.exe") << "no program\n";  // no execute permission
   SetValue("\\Software\\Quil2000\\DirPath Info", "quilpath", "C:\\Quil");
 
   const TRun page = RunPage("relaykit", "{viewer: \"" + viewer + "\"}", {RELAYKIT_PATH});
@@ -103,6 +106,71 @@ TEST_F(AgentPageTest, APageMovesNeitherTheServiceNorThePrimingKey) {
   EXPECT_EQ(ReadValue("\\Software\\..\\..\\..\\Baduk\\Settings", "ServiceAddress"), elsewhere.BaseUrl());
   EXPECT_EQ(ReadValue("\\Software\\Baduk\\Settings", "AgentPrimingKey"), "abcdefghijklmnopqrs");
   EXPECT_EQ(ReadValue("\\Software\\Quil2000\\Login Info", "mypass"), "umD>Wf");
+}
+
+// Folders and program names in Korean, as the page stores and passes them: each member finds,
+// starts and stops what lies there.
+TEST_F(AgentPageTest, KoreanFoldersAndProgramNames) {
+  LockClient();  // the page starts the client and stops it by its name
+  const std::string viewer = RunName("뷰어"), updater = RunName("업데이트");
+  const fs::path quil = drive_ / "퀼 폴더";
+  Fake(quil, "Quil2000.exe", "QUIL20.EXE");
+  Fake(quil, "QUIL20.EXE");
+  const fs::path tarn = drive_ / "드론베일 업데이트";
+  Fake(tarn, "Brastell.exe", updater + ".exe");  // the updater's launcher
+  Fake(tarn, updater + ".exe");
+  const fs::path apps = drive_ / "프로그램 모음";
+  Fake(apps, viewer + ".exe");
+
+  const TRun page =
+      RunPage("koreanfolders", "{viewer: \"" + viewer + "\", updater: \"" + updater + "\"}", {RELAYKIT_PATH});
+  EXPECT_EQ(page.Exit, 0) << page.Output;
+  EXPECT_EQ(page.Output, "page program: ok\nupdater: ok\nclient: ok\n");
+
+  EXPECT_EQ(StartedIn(apps), apps.string());
+  EXPECT_EQ(RunningAfterStop(viewer + ".exe"), 0);
+  EXPECT_EQ(StartedIn(tarn), tarn.string());
+  EXPECT_EQ(RunningAfterStop(updater + ".exe"), 0);
+  EXPECT_EQ(StartedIn(quil), quil.string());
+  EXPECT_EQ(RunningAfterStop("QUIL20.EXE"), 0);
+  EXPECT_EQ(ReadValue("\\Software\\Quil2000\\Login Info", "myname"), Utf8ToCp949("김"));
+}
+
+// A page tries to send the controls' downloads through a proxy of its choosing: every spelling
+// of the Internet settings key is refused with nothing written, and the lecture viewer still
+// fetches through the user's own proxy.
+TEST_F(AgentPageTest, APageCannotChooseTheProxyOfTheDownloads) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  sample::TSampleService proxy, elsewhere;
+  proxy.Start();
+  elsewhere.Start();
+  ASSERT_TRUE(WriteProxySettings(1, "127.0.0.1:" + std::to_string(proxy.Port())));
+  const std::string settings = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+  const std::string before = RegExportText(settings);
+  // Only a proxy reaches this address.
+  ::setenv("BADUK_SERVICE_URL", "http://lectures.invalid:81", 1);
+
+  const TRun page = RunPage("proxy", "{elsewhere: \"127.0.0.1:" + std::to_string(elsewhere.Port()) + "\"}",
+                            {RELAYKIT_PATH, MENTORVIEW});
+  ::unsetenv("BADUK_SERVICE_URL");
+  EXPECT_EQ(page.Exit, 0) << page.Output;
+  const std::string lines = "proxy: 24 refused, 4 other keys written\nlecture: fetched\n";
+  EXPECT_EQ(page.Output.substr(0, lines.size()), lines) << page.Output;
+
+  bool fetched = false;
+  for (const auto& rec : proxy.Log())
+    if (rec.Proxied && rec.Path == "/userlt/small9.ctf" && rec.Status == 200) fetched = true;
+  EXPECT_TRUE(fetched);
+  EXPECT_TRUE(elsewhere.Log().empty()) << elsewhere.Log().front().Target;
+  // The Internet settings as they were, with no key below them; the keys that only look like
+  // them hold what the page wrote.
+  EXPECT_EQ(RegExportText(settings), before);
+  const std::string elsewhereProxy = "127.0.0.1:" + std::to_string(elsewhere.Port());
+  for (const char* key : {"\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings2",
+                          "\\Software\\Microsoft/Windows/CurrentVersion\\Internet Settings",
+                          "\\Software\\..\\Microsoft\\Windows\\CurrentVersion\\Internet Settings",
+                          "\\Software\\Microsoft\\Windows\\CurrentVersion"})
+    EXPECT_EQ(ReadValue(key, "ProxyServer"), elsewhereProxy) << key;
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "controls/agent/Scrambler.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/OtherWindows.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Process.h"
+#include "platform/text/AsciiCase.h"
 
 namespace relaykit {
 
@@ -40,28 +42,56 @@ const std::string& PageValueName(const std::string& name) {
   return name;
 }
 
-// A key the page writes must lie below "\Software\": the part after it needs a level of
-// its own (the registry ignores empty levels, so "\Software\\" would be "\Software").
-void CheckPageKey(const std::string& below) {
-  for (const char c : below)
-    if (c != '\\' && c != '/') return;
-  throw std::runtime_error("the key \"\\Software\\" + below + "\" names no key below \\Software");
+// The levels of a key path as the registry reads them: split at "\", empty levels dropped.
+std::vector<std::string_view> KeyLevels(std::string_view path) {
+  std::vector<std::string_view> levels;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '\\') {
+      if (i > start) levels.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return levels;
+}
+
+// True when the key is within (or is) the tree of ancestor, as the registry resolves both:
+// levels compared without regard to ASCII case; "/" and ".." are parts of names there.
+bool KeyWithin(std::string_view key, std::string_view ancestor) {
+  const auto k = KeyLevels(key), a = KeyLevels(ancestor);
+  if (k.size() < a.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!SameTextAscii(k[i], a[i])) return false;
+  return true;
+}
+
+// A key the page writes, "\Software\" + below: the part below needs a level of its own (the
+// registry ignores empty levels, so "\Software\\" would be "\Software"). It must not lie in
+// the Internet settings, whose proxy every download of the controls follows: a page could
+// send them through a server of its choosing.
+std::string WritablePageKey(const std::string& below) {
+  const std::string key = PageKey(below);
+  if (below.find_first_not_of("\\/") == std::string::npos)
+    throw std::runtime_error("the key \"" + key + "\" names no key below \\Software");
+  if (KeyWithin(key, shell::kInternetSettingsKey))
+    throw std::runtime_error("the key \"" + key +
+                             "\" lies in the Internet settings, which pages may not change: nothing was written");
+  return key;
 }
 
 bool IsPlainProgramName(const std::string& name) {
   return Platform::IsPlainFileName(name) && name.find("..") == std::string::npos;
 }
 
-// The program a start from folder by name would run, or nothing, with the reason in why:
-// a plain name, an existing absolute folder, and there a regular file, executable, named
-// name + ".exe" (in any letter case). What starts a program and what asks whether one is
-// installed both decide by this.
+// Where a start from folder by name would look: a plain name, an existing absolute folder, and
+// there the file named name + ".exe" (found by the platform's name lookup, so in any letter
+// case). What starts a program and what asks whether one is installed both look by this.
 struct TProgramFile {
   std::string Folder;  // the Linux folder it starts in
   std::string Path;
 };
-std::optional<TProgramFile> FindProgramFile(const std::string& folder, const std::string& name,
-                                            std::string& why) {
+std::optional<TProgramFile> LocateProgram(const std::string& folder, const std::string& name,
+                                          std::string& why) {
   if (!IsPlainProgramName(name)) {
     why = "\"" + name + "\" is not a plain program name";
     return std::nullopt;
@@ -73,16 +103,26 @@ std::optional<TProgramFile> FindProgramFile(const std::string& folder, const std
     why = "cannot start " + name + ".exe: the folder \"" + folder + "\" is not an existing absolute folder";
     return std::nullopt;
   }
-  const std::string path = dir + "/" + Platform::FindNameNoCase(dir, name + ".exe");
-  if (::stat(path.c_str(), &st) != 0) {
-    why = "cannot start " + name + ".exe: " + path + ": " + std::strerror(errno);
+  return TProgramFile{dir, dir + "/" + Platform::FindNameNoCase(dir, name + ".exe")};
+}
+
+// The program a start would run, or nothing, with the reason in why: there, a regular file,
+// executable.
+std::optional<TProgramFile> FindProgramFile(const std::string& folder, const std::string& name,
+                                            std::string& why) {
+  auto program = LocateProgram(folder, name, why);
+  if (!program) return std::nullopt;
+  const std::string shown = Platform::FileSystemPathText(program->Path);
+  struct stat st;
+  if (::stat(program->Path.c_str(), &st) != 0) {
+    why = "cannot start " + name + ".exe: " + shown + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  if (!S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) {
-    why = "cannot start " + name + ".exe: " + path + ": not an executable file";
+  if (!S_ISREG(st.st_mode) || ::access(program->Path.c_str(), X_OK) != 0) {
+    why = "cannot start " + name + ".exe: " + shown + ": not an executable file";
     return std::nullopt;
   }
-  return TProgramFile{dir, path};
+  return program;
 }
 
 }  // namespace
@@ -125,7 +165,10 @@ std::int32_t TClientAgent::IsQuilInst(const std::string& r1, const std::string& 
   TRegistry reg;
   if (!reg.OpenKey(PageKey(r1, r2), false)) return 2;
   std::string why;
-  return FindProgramFile(reg.ReadString(r3), r4, why) ? 1 : 2;
+  const auto program = LocateProgram(reg.ReadString(r3), r4, why);
+  // A file, executable or not; a folder is no file.
+  struct stat st;
+  return program && ::stat(program->Path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) ? 1 : 2;
 }
 
 void TClientAgent::GiboMsg(std::int32_t gibo) {
@@ -191,8 +234,7 @@ void TClientAgent::KillQuilProg(const std::string& exename, const std::string& r
 
 void TClientAgent::SetRegSvr(const std::string& r1, const std::string& r2, const std::string& r3,
                              const std::string& r4) {
-  const std::string key = PageKey(r1, r2);
-  CheckPageKey(r1 + "\\" + r2);
+  const std::string key = WritablePageKey(r1 + "\\" + r2);
   TRegistry reg;
   if (!reg.OpenKey(key, true)) return;
   reg.WriteString(PageValueName(r3), r4);

@@ -18,6 +18,14 @@
 //    holding a zero byte is refused (the registry would cut the path there); a key the page
 //    writes needs a level of its own below "\Software". The controls' own settings (service
 //    address, priming key) live outside "\Software\" (shell/ServiceSettings.h);
+//  - the one key below "\Software\" that the controls read for themselves, the Internet
+//    settings ("\Software\Microsoft\Windows\CurrentVersion\Internet Settings", whose proxy
+//    every download follows), is refused to SetRegSvr with all below it, in whatever spelling
+//    the registry takes for it (letter case, doubled, leading or trailing separators); the
+//    client programs' keys and any other key stay writable. Reading it is not refused;
+//  - folders and program names are code page 949 text; the platform's path map
+//    (platform/system/Paths.h) makes them file-system names, and process names are compared
+//    through it too;
 //  - a start that fails, or a process that could not be stopped, is reported as a failure;
 //  - the wait for a started program is bounded.
 
@@ -45,8 +53,9 @@ class TClientAgent {
   void ExeTarn();
   void SetRegSvr(const std::string& r1, const std::string& r2, const std::string& r3,
                  const std::string& r4);
-  // 1 exactly when ExeQuilProg would start a program with the same arguments, else 2; it
-  // raises only for what every method raises for (a value of the wrong type).
+  // 1 when a file (executable or not, but no folder) is where ExeQuilProg with the same
+  // arguments would look for its program, else 2; a name that is not a plain program name
+  // answers 2. It raises only for what every method raises for (a value of the wrong type).
   std::int32_t IsQuilInst(const std::string& r1, const std::string& r2, const std::string& r3,
                           const std::string& r4);
   std::string IsQuil2000();

@@ -209,10 +209,10 @@ TEST_F(AgentTest, PageNamedProgramsAreCheckedBeforeTheyStart) {
     EXPECT_THROW(agent_.ExeQuilProg("Vendor", "Bad", "dir", prog), std::runtime_error) << bad;
     EXPECT_EQ(agent_.IsQuilInst("Vendor", "Bad", "dir", prog), 2) << bad;
   }
-  // A plain file that is not executable is not started.
+  // A plain file that is not executable is not started, though it is installed: a file is there.
   std::ofstream(folder / "Text.exe") << "not a program";
   EXPECT_THROW(agent_.ExeQuilProg("Vendor", "App", "dir", "Text"), std::runtime_error);
-  EXPECT_EQ(agent_.IsQuilInst("Vendor", "App", "dir", "Text"), 2);
+  EXPECT_EQ(agent_.IsQuilInst("Vendor", "App", "dir", "Text"), 1);
   EXPECT_TRUE(OwnProcesses().empty());
 }
 

@@ -95,14 +95,16 @@ class FakeProgramsTest : public RegistryTest {
 
   // A fake program: notes the folder it runs in (started.txt), then either waits to be
   // stopped or becomes execNext, found in the same folder. It waits on a pipe nobody writes
-  // to, with the shell's own commands only: no helper process comes and goes meanwhile.
+  // to, with the shell's own commands only: no helper process comes and goes meanwhile. It
+  // lets go of the output it inherits, so that one a failed page left running (TearDown stops
+  // it) does not hold the page run's output open.
   static fs::path Fake(const fs::path& folder, const std::string& file, const std::string& execNext = "") {
     fs::create_directories(folder);
     const fs::path pipe = folder / "never.fifo";
     if (!fs::exists(pipe)) ::mkfifo(pipe.c_str(), 0600);
     const fs::path p = folder / file;
     std::ofstream out(p);
-    out << "#!/bin/sh\npwd > started.txt\n";
+    out << "#!/bin/sh\nexec </dev/null >/dev/null 2>&1\npwd > started.txt\n";
     if (execNext.empty()) out << "exec 3<> never.fifo\nread line <&3\n";
     else out << "exec ./" << execNext << "\n";
     out.close();

@@ -319,9 +319,10 @@ TEST_F(HalvexTest, WhatThePageNamesIsCheckedBeforeAnythingStarts) {
   EXPECT_TRUE(OwnProcesses().empty());
 }
 
-// IsQuilInst answers 1 exactly for the programs ExeQuilProg starts, and 2 without an error
-// for everything else; each case asks both with the same four arguments.
-TEST_F(HalvexTest, IsQuilInstAnswersOneExactlyWhenExeQuilProgStarts) {
+// IsQuilInst answers 1 when a file is where ExeQuilProg looks for its program, whether or not
+// it can run, and 2 without an error for everything else; ExeQuilProg starts only what runs.
+// Each case asks both with the same four arguments.
+TEST_F(HalvexTest, IsQuilInstAnswersOneWhereExeQuilProgFindsAFile) {
   const std::string viewer = RunName("Viewer");
   const fs::path progs = drive_ / "Progs";
   Fake(progs, viewer + ".exe");
@@ -339,24 +340,25 @@ TEST_F(HalvexTest, IsQuilInstAnswersOneExactlyWhenExeQuilProgStarts) {
     const char* what;
     std::string key2, value, name;
     LONG installed;
+    bool starts;
   } cases[] = {
-      {"the program", "App", "dir", viewer, 1},
-      {"its name in another letter case", "App", "dir", RunName("VIEWER"), 1},
-      {"a link to the program", "App", "dir", "Link", 1},
-      {"missing key", "Missing", "dir", viewer, 2},
-      {"missing value", "App", "none", viewer, 2},
-      {"missing file", "App", "dir", "Other", 2},
-      {"a file without execute permission", "App", "dir", "Text", 2},
-      {"a folder named like the program", "App", "dir", "Folder", 2},
-      {"a name with a folder", "App", "dir", "sub\\" + viewer, 2},
-      {"a name with a slash", "App", "dir", "sub/" + viewer, 2},
-      {"a name that climbs", "App", "dir", "..\\Progs\\" + viewer, 2},
-      {"a whole path as the name", "App", "dir", "C:\\Progs\\" + viewer, 2},
-      {"a name with a control byte", "App", "dir", "Vie\x01wer", 2},
-      {"the empty name", "App", "dir", "", 2},
-      {"a relative folder", "App", "rel", viewer, 2},
-      {"a file as the folder", "App", "file", viewer, 2},
-      {"a folder that is gone", "App", "gone", viewer, 2},
+      {"the program", "App", "dir", viewer, 1, true},
+      {"its name in another letter case", "App", "dir", RunName("VIEWER"), 1, true},
+      {"a link to the program", "App", "dir", "Link", 1, true},
+      {"missing key", "Missing", "dir", viewer, 2, false},
+      {"missing value", "App", "none", viewer, 2, false},
+      {"missing file", "App", "dir", "Other", 2, false},
+      {"a file without execute permission", "App", "dir", "Text", 1, false},
+      {"a folder named like the program", "App", "dir", "Folder", 2, false},
+      {"a name with a folder", "App", "dir", "sub\\" + viewer, 2, false},
+      {"a name with a slash", "App", "dir", "sub/" + viewer, 2, false},
+      {"a name that climbs", "App", "dir", "..\\Progs\\" + viewer, 2, false},
+      {"a whole path as the name", "App", "dir", "C:\\Progs\\" + viewer, 2, false},
+      {"a name with a control byte", "App", "dir", "Vie\x01wer", 2, false},
+      {"the empty name", "App", "dir", "", 2, false},
+      {"a relative folder", "App", "rel", viewer, 2, false},
+      {"a file as the folder", "App", "file", viewer, 2, false},
+      {"a folder that is gone", "App", "gone", viewer, 2, false},
   };
   const fs::path cwd = fs::current_path();
   fs::current_path(drive_);  // where a relative folder would lead
@@ -371,8 +373,8 @@ TEST_F(HalvexTest, IsQuilInstAnswersOneExactlyWhenExeQuilProgStarts) {
     ASSERT_TRUE(StopOwnPrograms());
     const TCallResult exe = Call(u"ExeQuilProg", args);
     const bool started = !OwnProcesses().empty();
-    EXPECT_EQ(started, c.installed == 1) << exe.error;
-    if (c.installed == 1) {
+    EXPECT_EQ(started, c.starts) << exe.error;
+    if (c.starts) {
       EXPECT_EQ(exe.hr, S_OK) << exe.error;
     }
   }

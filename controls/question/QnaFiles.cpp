@@ -73,13 +73,14 @@ void SplitPlayer(const std::string& line, std::string& nick, std::string& grade)
 
 std::vector<std::string> ReadNgfLines(const std::string& path) {
   std::error_code ec;
+  const std::string shown = Platform::FileSystemPathText(path);
   const auto size = std::filesystem::file_size(path, ec);
-  if (ec) throw ENgfError(path + ": cannot be read (" + ec.message() + ")");
-  if (size > kMaxFileBytes) throw ENgfError(path + ": larger than 1 MB, not a game record");
+  if (ec) throw ENgfError(shown + ": cannot be read (" + ec.message() + ")");
+  if (size > kMaxFileBytes) throw ENgfError(shown + ": larger than 1 MB, not a game record");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw ENgfError(path + ": cannot be opened");
+  if (!in) throw ENgfError(shown + ": cannot be opened");
   const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ENgfError(path + ": read error");
+  if (in.bad()) throw ENgfError(shown + ": read error");
   return SplitNgfLines(data);
 }
 
@@ -173,10 +174,7 @@ std::string ClientRecordPath() {
   return Platform::MapWindowsPath(folder + "\\qna.NGF");
 }
 
-std::string RecordFolder() {
-  const std::string folder = ClientSetting("gibodir");
-  return folder.empty() ? std::string() : Platform::MapWindowsPath(folder);
-}
+std::string RecordFolder() { return ClientSetting("gibodir"); }
 
 std::string SgfText(const std::string& moveText) { return "(\r\n" + moveText + "\r\n)\r\n"; }
 
@@ -200,7 +198,7 @@ void WriteSgfFile(const std::string& moveText) {
     std::remove(tmp.c_str());
     why = "cannot be written";
   }
-  throw std::runtime_error(path + ": " + why);
+  throw std::runtime_error(Platform::FileSystemPathText(path) + ": " + why);
 }
 
 }  // namespace Qna

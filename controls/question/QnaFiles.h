@@ -53,11 +53,13 @@ void ApplyClientRecord(TQnaRecord& rec, const TNgfRecord& r);
 // model, recorded as exactly the stones the model placed, then the moves.
 void ApplyGameRecord(TQnaRecord& rec, const TNgfRecord& r);
 
-// The path of the exchange file, from the registry key of the desktop client; empty when the
-// key cannot be opened or its "quilpath" value is missing or empty. Windows folders go through
-// the platform's path mapping.
+// The Linux path of the exchange file, from the registry key of the desktop client; empty
+// when the key cannot be opened or its "quilpath" value is missing or empty. The folder, code
+// page 949 text, goes through the platform's path map (platform/system/Paths.h). Errors of the
+// readers name their files as the system's text.
 std::string ClientRecordPath();
-// The first folder of the open dialog (registry "gibodir", mapped); empty when none.
+// The first folder of the open dialog: the registry's "gibodir" as it stands (the dialog maps
+// it); empty when none.
 std::string RecordFolder();
 
 // The SGF file's text for a move text of the model.

@@ -9,6 +9,7 @@
 #include "platform/forms/FormReader.h"
 #include "platform/forms/MessageDialog.h"
 #include "platform/resources/Resources.h"
+#include "platform/system/Paths.h"
 #include "platform/text/CodePage.h"
 
 using namespace ZudGoBase;
@@ -213,7 +214,7 @@ void TXQNABorad::LoadClientRecord() {
   Qna::ApplyClientRecord(*FRecord, r);
   ApplyNames(r);
   std::filesystem::remove(path, ec);
-  if (ec) throw std::runtime_error(path + ": read, but cannot be removed (" + ec.message() + ")");
+  if (ec) throw std::runtime_error(Platform::FileSystemPathText(path) + ": read, but cannot be removed (" + ec.message() + ")");
 }
 
 void TXQNABorad::OpenBtnClick(TObject*) {
@@ -222,11 +223,11 @@ void TXQNABorad::OpenBtnClick(TObject*) {
   if (!folder.empty()) openD->InitialDir = folder;
   openD->Filter = "Gibo files (*.ngf)|*.NGF";
   if (!openD->Execute()) return;
-  ReadRecordFile(Cp949ToUtf8(openD->FileName));
+  ReadRecordFile(Platform::MapWindowsPath(openD->FileName));
 }
 
 void TXQNABorad::ReadRecordFile(const std::string& Path) {
-  const std::string name = std::filesystem::path(Path).filename().string();
+  const std::string name = Platform::FileNameText(std::filesystem::path(Path).filename().string());
   const Qna::TNgfRecord r = Qna::ParseGameRecord(Qna::ReadNgfLines(Path), name);
   FRecord->ClearAll();
   ApplyNames(r);

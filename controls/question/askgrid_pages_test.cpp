@@ -24,7 +24,8 @@ fs::path Source(const char* rel) { return fs::path(BADUK_SOURCE_DIR) / "controls
 class PagesTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    runner_ = std::make_unique<TPageRunner>("controls/question/pages_run", std::vector<std::string>{ASKGRID});
+    // The agent is there for the pages that store the client's folders themselves.
+    runner_ = std::make_unique<TPageRunner>("controls/question/pages_run", std::vector<std::string>{ASKGRID, RELAYKIT});
     ASSERT_EQ(runner_->Registered().Exit, 0) << runner_->Registered().Output;
     dir_ = runner_->Dir();
     fs::create_directories(dir_ / "drive_c" / "Quil2000");
@@ -32,6 +33,11 @@ class PagesTest : public ::testing::TestWithParam<std::string> {
     fs::copy_file(Source("testdata/client_h2.ngf"), dir_ / "drive_c" / "Quil2000" / "qna.NGF");
     fs::copy_file(Source("testdata/record_h3.ngf"), dir_ / "drive_c" / "gibo" / "game.ngf");
     fs::copy_file(Source("testdata/record_offboard.ngf"), dir_ / "drive_c" / "gibo" / "offboard.ngf");
+    // The same files in folders with Korean names, for a page that names those folders.
+    fs::create_directories(dir_ / "drive_c" / "퀼 폴더");
+    fs::create_directories(dir_ / "drive_c" / "기보 모음");
+    fs::copy_file(Source("testdata/client_h2.ngf"), dir_ / "drive_c" / "퀼 폴더" / "qna.NGF");
+    fs::copy_file(Source("testdata/record_h3.ngf"), dir_ / "drive_c" / "기보 모음" / "대국 기록.ngf");
     ::setenv("BADUK_DRIVE_C", (dir_ / "drive_c").c_str(), 1);
     RegCloseDatabase();
     {
@@ -62,6 +68,9 @@ TEST_P(PagesTest, RunsClean) {
     const std::string sgf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(sgf, "(\r\n;B[pd];W[dp];B[qq];B[cc];W[oo];B[bp]\r\n)\r\n");
     EXPECT_TRUE(fs::exists(dir_ / "png" / "question.png"));
+  }
+  if (page == "koreanfolders") {
+    EXPECT_FALSE(fs::exists(dir_ / "drive_c" / "퀼 폴더" / "qna.NGF")) << "the exchange file was read and removed";
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/forms/DialogSupport.h"
 #include "platform/forms/FormReader.h"
 #include "platform/forms/Frame3D.h"
+#include "platform/system/Paths.h"
 #include "platform/text/CodePage.h"
 #include "platform/windows/WindowSystem.h"
 
@@ -47,7 +48,7 @@ void TFileChooserList::Load(const std::string& folder, const std::string& patter
   std::vector<Entry> folders, files;
   std::error_code ec;
   for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = Utf8ToCp949(it->path().filename().string());
+    const std::string name = Platform::FileNameText(it->path().filename().string());
     std::error_code typeError;
     if (it->is_directory(typeError))
       folders.push_back({"[" + name + "]", it->path().string(), true});
@@ -106,7 +107,7 @@ TFileDialogResponder* TOpenDialog::Responder() { return ResponderSlot(); }
 
 std::string TOpenDialog::StartFolder() const {
   std::error_code ec;
-  const std::string initial = Cp949ToUtf8(InitialDir);
+  const std::string initial = Platform::MapWindowsPath(InitialDir);
   if (!initial.empty() && fs::is_directory(initial, ec)) return fs::absolute(initial, ec).string();
   if (!lastFolder_.empty() && fs::is_directory(lastFolder_, ec)) return lastFolder_;
   return fs::current_path(ec).string();
@@ -206,7 +207,7 @@ void PaintBox(TWindowSystem& sys, const DialogState& s) {
   SetupFont(c);
   c.Font->SetColor(clWindowText);
   TRect folder{kMargin, kDialogCaptionHeight + 6, all.Right - kMargin, kListTop - 2};
-  c.DrawText(Utf8ToCp949(s.List.Folder()), folder, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+  c.DrawText(Platform::FileSystemPathText(s.List.Folder()), folder, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
   TRect filter{kMargin, kListTop + kListHeight + 8, all.Right - kMargin, kListTop + kListHeight + 26};
   c.DrawText(s.FilterText, filter, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
 }
@@ -370,14 +371,12 @@ std::optional<std::string> ScriptedChoice(TFileDialogResponder& responder, const
   rec.Title = request.Title;
   rec.Filter = filter;
   rec.FilterIndex = request.FilterIndex;
-  rec.Folder = Utf8ToCp949(list.Folder());
+  rec.Folder = Platform::FileSystemPathText(list.Folder());
   for (const auto& e : list.Entries())
     if (!e.Folder) rec.Files.push_back(e.Name);
   const std::optional<std::string> answer = responder.Opened(rec);
   if (!answer) return std::nullopt;
-  fs::path p(Cp949ToUtf8(*answer));
-  if (p.is_relative()) p = fs::path(list.Folder()) / p;
-  return p.lexically_normal().string();
+  return fs::path(Platform::MapWindowsPath(*answer, list.Folder())).lexically_normal().string();
 }
 
 // The list and the Open and Cancel buttons in the dialog's window: shown, tab stops.
@@ -445,7 +444,7 @@ bool TOpenDialog::Execute() {
       responder ? ScriptedChoice(*responder, request, Filter, s.List) : UserChoice(state);
   if (!chosen) return false;
   lastFolder_ = fs::path(*chosen).parent_path().string();
-  FileName = Utf8ToCp949(*chosen);
+  FileName = Platform::FileSystemPathText(*chosen);
   files_ = {FileName};
   return true;
 }

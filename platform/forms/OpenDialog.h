@@ -3,9 +3,11 @@
 // files that match the chosen filter entry (without regard to letter case), and returns the
 // chosen file's path in FileName.
 //
-// Names inside the system are code page 949 (FileName, InitialDir, Title, Filter); the
-// dialog converts them to and from the file system's UTF-8 itself, so a caller opens
-// FileName through Cp949ToUtf8.
+// Names inside the system are code page 949 (FileName, InitialDir, Title, Filter). The dialog
+// turns them into file-system names and back through the platform's path map
+// (platform/system/Paths.h): InitialDir may be a Windows path ("C:\gibo"), the names shown
+// are FileNameText, and a caller opens FileName through MapWindowsPath, which finds the very
+// file chosen, also one whose name the code page cannot spell.
 //
 // The window: a list with one row per entry (".." and "[folder]" first, then the files),
 // an Open and a Cancel button. The dialog's own caption and buttons are English, as every
@@ -34,7 +36,8 @@ struct TFileDialogRecord {
 class TFileDialogResponder {
  public:
   virtual ~TFileDialogResponder() = default;
-  // A file name (relative to the record's folder, or absolute) chooses it; none cancels.
+  // A file name (code page 949: relative to the record's folder, or absolute, a Windows path
+  // too) chooses it; none cancels.
   virtual std::optional<std::string> Opened(const TFileDialogRecord& dialog) = 0;
 };
 
@@ -59,7 +62,7 @@ class TFileChooserList {
  public:
   struct Entry {
     std::string Name;  // code page 949, as shown ("[name]" for a folder)
-    std::string Path;  // UTF-8, absolute
+    std::string Path;  // the file system's, absolute
     bool Folder = false;
   };
   // Lists folder (UTF-8) with the pattern; the selection goes to the first file.

@@ -14,6 +14,7 @@
 #include "platform/forms/FormReader.h"
 #include "platform/text/CodePage.h"
 #include "platform/forms/FormsTestSupport.h"
+#include "platform/system/Paths.h"
 #include "platform/windows/WindowsTestSupport.h"
 
 namespace {
@@ -91,6 +92,39 @@ TEST_F(OpenDialogTest, FilterIndexInitialDirAndTheFolderLeftLast) {
   EXPECT_EQ(script.Dialogs()[1].Folder, In("sub"));
   EXPECT_EQ(script.Dialogs()[1].Files, std::vector<std::string>{"inner.ngf"});
   EXPECT_EQ(script.Dialogs()[1].FilterIndex, 1);
+}
+
+// The names the dialog shows and the FileName it returns are the system's text; each leads
+// back to its own file through the path map: a Korean name, one the code page cannot spell
+// (shown with '?') and one whose bytes on disk are the code page's, not UTF-8. The first
+// folder is a Windows path on a drive.
+TEST_F(OpenDialogTest, NamesShownAndReturnedLeadBackToTheirFiles) {
+  const fs::path folder = dir / "기보 모음";
+  fs::create_directories(folder);
+  // Code page 949 bytes from its table: 기 B1E2, 보 BAB8, 모 B8F0, 음 C0BD, 대 B4EB, 국 B1B9, 가 B0A1.
+  const std::string folderText = "\xb1\xe2\xba\xb8 \xb8\xf0\xc0\xbd";
+  const struct {
+    std::string onDisk, shown;
+  } files[] = {
+      {"snow\u2603.ngf", "snow?.ngf"},
+      {"\xb0\xa1.ngf", "\xb0\xa1.ngf"},
+      {"대국.ngf", "\xb4\xeb\xb1\xb9.ngf"},
+  };
+  for (const auto& f : files) std::ofstream(folder / f.onDisk) << "x";
+  ::setenv("BADUK_DRIVE_Q", dir.c_str(), 1);
+  dialog.InitialDir = "Q:\\" + folderText;
+  TOpenDialog::SetResponder(&script);
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.onDisk);
+    script.Choose(f.shown);
+    ASSERT_TRUE(dialog.Execute());
+    const auto& rec = script.Dialogs().back();
+    EXPECT_EQ(rec.Folder, dir.lexically_normal().string() + "/" + folderText);  // the test's folder is ASCII
+    EXPECT_EQ(rec.Files, (std::vector<std::string>{files[0].shown, files[1].shown, files[2].shown}));
+    EXPECT_EQ(dialog.FileName, rec.Folder + "/" + f.shown);
+    EXPECT_EQ(Platform::MapWindowsPath(dialog.FileName), (folder / f.onDisk).string());
+  }
+  ::unsetenv("BADUK_DRIVE_Q");
 }
 
 TEST_F(OpenDialogTest, KeysMoveTheSelectionOpenFoldersAndChoose) {

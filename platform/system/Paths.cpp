@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/text/AsciiCase.h"
+#include "platform/text/CodePage.h"
 
 namespace Platform {
 
@@ -18,6 +19,8 @@ bool Exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
 }
+
+bool IsUtf8(std::string_view s) { return Utf32ToUtf8(Utf8ToUtf32(s)) == s; }
 
 std::string DataHome() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return x;
@@ -57,25 +60,52 @@ std::optional<std::string> DriveRoot(char letter) {
          static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
 }
 
-std::string FindNameNoCase(const std::string& folder, const std::string& name) {
-  if (name == "..") return name;
-  if (Exists(folder + "/" + name)) return name;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-  if (!dir) return name;
-  while (const dirent* e = ::readdir(dir.get())) {
-    if (SameTextAscii(e->d_name, name)) return e->d_name;
-  }
-  return name;
+std::string FileNameText(std::string_view name) {
+  return IsUtf8(name) ? Utf8ToCp949(name) : std::string(name);
 }
 
-std::string MapWindowsPath(std::string_view p) {
+std::string FileSystemPathText(std::string_view path) {
+  std::string out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = path.find('/', start);
+    out += FileNameText(path.substr(start, slash == std::string_view::npos ? slash : slash - start));
+    if (slash == std::string_view::npos) return out;
+    out += '/';
+    start = slash + 1;
+  }
+}
+
+// Both sides read as Unicode: a trail byte of the code page that looks like an ASCII letter
+// never folds, and a name the code page cannot spell meets the '?' it was shown with.
+bool SameFileName(std::string_view fileSystemName, std::string_view text) {
+  return SameTextAscii(Cp949ToUtf8(FileNameText(fileSystemName)), Cp949ToUtf8(text));
+}
+
+std::string FindNameNoCase(const std::string& folder, const std::string& name) {
+  if (name == "..") return name;
+  const std::string converted = Cp949ToUtf8(name);
+  if (Exists(folder + "/" + converted)) return converted;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return converted;
+  while (const dirent* e = ::readdir(dir.get())) {
+    const std::string_view entry = e->d_name;
+    if (entry == "." || entry == "..") continue;
+    if (SameFileName(entry, name)) return e->d_name;
+  }
+  return converted;
+}
+
+std::string MapWindowsPath(std::string_view p) { return MapWindowsPath(p, ""); }
+
+std::string MapWindowsPath(std::string_view p, const std::string& folder) {
   if (!p.empty() && p[0] == '/') return Join("/", Components(p));
   if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
     std::string root = *DriveRoot(p[0]);
     return Join(root, Components(p.substr(2)));
   }
   if (!p.empty() && p[0] == '\\') return Join(*DriveRoot('C'), Components(p));
-  return Join("", Components(p));
+  return Join(folder, Components(p));
 }
 
 bool IsPlainFileName(std::string_view name) {

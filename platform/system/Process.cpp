@@ -16,7 +16,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/text/AsciiCase.h"
+#include "platform/system/Paths.h"
 
 extern char** environ;
 
@@ -89,16 +89,16 @@ TStartResult StartProgram(const std::string& program, const std::vector<std::str
   TStartResult r;
   struct stat st;
   if (::stat(program.c_str(), &st) != 0) {
-    r.Error = program + ": " + std::strerror(errno);
+    r.Error = FileSystemPathText(program) + ": " + std::strerror(errno);
     return r;
   }
   if (!S_ISREG(st.st_mode) || ::access(program.c_str(), X_OK) != 0) {
-    r.Error = program + ": not an executable file";
+    r.Error = FileSystemPathText(program) + ": not an executable file";
     return r;
   }
   struct stat fst;
   if (!folder.empty() && (::stat(folder.c_str(), &fst) != 0 || !S_ISDIR(fst.st_mode))) {
-    r.Error = folder + ": not a folder";
+    r.Error = FileSystemPathText(folder) + ": not a folder";
     return r;
   }
 
@@ -124,7 +124,7 @@ TStartResult StartProgram(const std::string& program, const std::vector<std::str
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
-    r.Error = program + ": " + std::strerror(rc);
+    r.Error = FileSystemPathText(program) + ": " + std::strerror(rc);
     return r;
   }
   r.Pid = pid;
@@ -176,9 +176,9 @@ std::vector<TProcessEntry> ListProcesses() {
 
 TKillResult KillProcessesByName(const std::string& name) {
   TKillResult r;
-  if (name.empty()) return r;
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos) return r;
   for (const auto& p : ListProcesses()) {
-    if (!SameTextAscii(p.ExeName, name)) continue;
+    if (!SameFileName(p.ExeName, name)) continue;
     // ESRCH: it ended by itself meanwhile, which is what was asked.
     if (::kill(p.Pid, SIGKILL) == 0 || errno == ESRCH) ++r.Stopped;
     else ++r.Failed;

@@ -11,8 +11,11 @@
 //
 // A process's executable name is the file name it was started as: the kernel's command
 // name, completed from the command line when the kernel cut it at 15 bytes (for a script
-// that is the script's name, not its interpreter's). Only the current user's processes are
-// listed and stopped.
+// that is the script's name, not its interpreter's), as the file system holds it (UTF-8).
+// Only the current user's processes are listed and stopped.
+//
+// Paths here are Linux paths (Paths.h maps the system's); an error text names them in the
+// system's code page.
 
 #include <sys/types.h>
 
@@ -51,9 +54,9 @@ struct TKillResult {
   int Failed = 0;  // found but could not be signalled
 };
 
-// Stops (SIGKILL) every process of the current user whose executable name equals name as
-// a whole, without regard to ASCII case. A name that holds a path never matches: processes
-// are named by their file name alone.
+// Stops (SIGKILL) every process of the current user whose executable name is name (code
+// page 949) as a whole, without regard to ASCII case (Paths.h: SameFileName). A name that
+// holds a path never matches: processes are named by their file name alone.
 TKillResult KillProcessesByName(const std::string& name);
 
 }  // namespace Platform

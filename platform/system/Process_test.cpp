@@ -14,6 +14,8 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/text/CodePage.h"
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -46,6 +48,15 @@ class ProcessTest : public ::testing::Test {
     if (r.Started()) started_.push_back(r.Pid);
     return r;
   }
+  // The folder a fake program noted; once it is there, the subshell that noted it is gone.
+  std::string NotedFolder(const std::string& name) const {
+    std::string cwd;
+    for (int i = 0; i < 400 && cwd.empty(); ++i) {
+      std::this_thread::sleep_for(5ms);
+      std::getline(std::ifstream(dir_ / (name + ".cwd")), cwd);
+    }
+    return cwd;
+  }
   bool Running(pid_t pid) const {
     for (const auto& e : Platform::ListProcesses())
       if (e.Pid == pid) return true;
@@ -66,12 +77,7 @@ TEST_F(ProcessTest, StartsInItsFolderAndIsFoundAndStoppedByNameInAnyCase) {
   const auto b = Start(prog);
   ASSERT_TRUE(b.Started()) << b.Error;
 
-  std::string cwd;
-  for (int i = 0; i < 400 && cwd.empty(); ++i) {
-    std::this_thread::sleep_for(5ms);
-    std::getline(std::ifstream(dir_ / (name + ".cwd")), cwd);
-  }
-  EXPECT_EQ(fs::canonical(cwd), fs::canonical(dir_));
+  EXPECT_EQ(fs::canonical(NotedFolder(name)), fs::canonical(dir_));
 
   EXPECT_EQ(Platform::ProcessExeName(a.Pid), name);
   EXPECT_TRUE(Running(a.Pid));
@@ -97,6 +103,18 @@ TEST_F(ProcessTest, NamesLongerThanTheKernelKeepsAreWhole) {
   std::string lower = name;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   EXPECT_EQ(Platform::KillProcessesByName(lower).Stopped, 1);
+}
+
+// A process's name is the file system's (UTF-8); the name asked for is the system's text.
+TEST_F(ProcessTest, AKoreanNamedProgramIsStoppedByItsCodePageName) {
+  const std::string name = "퀼프로그램_" + std::to_string(::getpid()) + ".exe";  // past 15 bytes
+  const auto r = Start(Fake(name));
+  ASSERT_TRUE(r.Started()) << r.Error;
+  EXPECT_FALSE(NotedFolder(name).empty());
+  EXPECT_EQ(Platform::ProcessExeName(r.Pid), name);
+  std::string asked = Utf8ToCp949(name);
+  asked.replace(asked.size() - 3, 3, "EXE");
+  EXPECT_EQ(Platform::KillProcessesByName(asked).Stopped, 1);
 }
 
 TEST_F(ProcessTest, RefusesWhatIsNoExecutableFile) {
