@@ -1,6 +1,5 @@
 #include "effects/GrUtils.h"
 
-#include <algorithm>
 #include <array>
 
 TCanvasToolsSaver::TCanvasToolsSaver(TCanvas& c) : c_(c), mode_(c.CopyMode) {
@@ -64,16 +63,15 @@ void DrawBevelFrame(TCanvas& Canvas, TRect R, TColor TopColor, TColor BottomColo
     }
   } restore{Canvas, savedColor, savedWidth};
   Canvas.Pen->Width = 1;
-  const TRect outer = R;
   --R.Right;
   --R.Bottom;
+  // Past the middle the rings cross over and go on outwards. Once a ring's columns and rows
+  // all lie beyond the canvas's clip, so do those of every later ring: what is left of a
+  // large Width would change no pixel.
+  const TRect clip = Canvas.ClipRect();
   for (int k = 0; k < Width; ++k) {
     const int l = R.Left, t = R.Top, r = R.Right, b = R.Bottom;
-    // Past the middle the rings cross over and are drawn as they come; a ring reaching
-    // outside the rectangle would paint what the caller did not give, so the frame ends.
-    if (std::max(l, r) >= outer.Right || std::min(l, r) < outer.Left || std::max(t, b) >= outer.Bottom ||
-        std::min(t, b) < outer.Top)
-      break;
+    if (clip.IsEmpty() || (l >= clip.Right && r < clip.Left && t >= clip.Bottom && b < clip.Top)) break;
     const std::array<TPoint, 3> top{{{l, b}, {l, t}, {r, t}}};
     const std::array<TPoint, 3> bottom{{{r, t}, {r, b}, {l - 1, b}}};
     Canvas.Pen->Color = TopColor;

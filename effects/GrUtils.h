@@ -20,8 +20,9 @@ void PaintParentImage(TControl& Control, TCanvas& Canvas);
 
 // Width nested 1-pixel frames inside R: top and left in TopColor, bottom and right (and the
 // top-right and bottom-left corners) in BottomColor. A Width past half the smaller side
-// goes on drawing the rings that cross over while they stay inside R, and stops at the
-// first that would leave it, so an empty rectangle or a Width of 0 draws nothing.
+// goes on drawing the rings that cross over, also where they leave R (the canvas's clip
+// alone bounds them); an empty or inverted R draws its rings just the same. A Width of 0
+// draws nothing.
 void DrawBevelFrame(TCanvas& Canvas, TRect R, TColor TopColor, TColor BottomColor, int Width);
 
 // The setter of a property that needs nothing but its new value and a repaint at the next

@@ -25,18 +25,23 @@ TEST(DrawBevelFrame, RingsAndTheirCornersPerWidth) {
       // polylines out apart from this code. The third ring is one row: its pixels end in
       // the bottom colour.
       {Rect(0, 0, 6, 5), 3, {"TTTTTB", "TTTTBB", "TTBBBB", "TBBBBB", "BBBBBB"}},
-      // Past the middle the rings cross over; they go on while they stay inside the
-      // rectangle (five on a side of five), and the sixth, which would leave it, is not drawn.
+      // Past the middle the rings cross over and every one of Width is drawn, going on
+      // outwards out of the rectangle; the bitmap's edge alone cuts them.
       {Rect(0, 0, 6, 5), 4, {"TTTTTB", "TTTTBB", "TTBTBB", "TBBTBB", "BBBBBB"}},
-      {Rect(0, 0, 6, 5), 9, {"TBBTTB", "TBTTTB", "TBBTTB", "TBBTTB", "BBTTTB"}},
-      {Rect(1, 1, 5, 4), 9, {"......", ".TTTB.", ".TBTB.", ".BBTB.", "......"}},
-      {Rect(0, 1, 6, 3), 5, {"......", "TBBBBB", "BTTTBB", "......", "......"}},
-      {Rect(2, 0, 4, 5), 5, {"..TB..", "..BT..", "..BT..", "..TT..", "..BB.."}},
+      {Rect(0, 0, 6, 5), 9, {"BBBTTT", "BBTTTT", "BBBTTT", "BBBTTT", "BBTTTT"}},
+      // From the seventh on the rings lie beyond the bitmap (the script's row for 40): a
+      // huge Width ends with the same picture, and ends.
+      {Rect(0, 0, 6, 5), 1 << 30, {"BBBTTT", "BBTTTT", "BBBTTT", "BBBTTT", "BBTTTT"}},
+      {Rect(1, 1, 5, 4), 9, {"BBB.TT", "BBTTTT", "BBBTTT", "BBBTTT", "BBTTTT"}},
+      {Rect(0, 1, 6, 3), 5, {".BBTT.", "TBBTTB", "BBBTTB", ".BBTT.", ".BBTT."}},
+      {Rect(2, 0, 4, 5), 5, {"BBBBB.", "BBBB.T", "BBBTTT", "BTTTTT", "TTTTTT"}},
+      // An empty and an inverted rectangle draw their rings as any other.
+      {Rect(3, 3, 3, 5), 2, {"......", "......", "......", ".BBTT.", ".BTTT."}},
+      {Rect(4, 1, 2, 3), 1, {"......", ".BTTT.", ".BB.T.", "......", "......"}},
+      {Rect(4, 1, 2, 3), 3, {"BBBBB.", "BBBBTT", "BTTTTT", "TTTTTT", "......"}},
       {Rect(1, 1, 4, 4), 1, {"......", ".TTB..", ".T.B..", ".BBB..", "......"}},
       {Rect(2, 2, 3, 3), 1, {"......", "......", "..B...", "......", "......"}},
       {Rect(0, 0, 6, 5), 0, {"......", "......", "......", "......", "......"}},
-      {Rect(3, 3, 3, 5), 2, {"......", "......", "......", "......", "......"}},
-      {Rect(4, 1, 2, 3), 1, {"......", "......", "......", "......", "......"}},
   };
   for (const Case& k : cases) {
     TBitmap b = Filled(6, 5, clWhite);

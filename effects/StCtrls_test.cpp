@@ -124,10 +124,11 @@ TEST(ProgressPanel, BarKindsAndFrames) {
        {"rgrgr..", "g#g#g..", "rgrgr.."}},
       {"glyph bar without a glyph is a plain bar", 4, 2,
        [](auto& p) { p.SetBarKind(bkGlyphBar); p.SetProgress(50); }, {"bb..", "bb.."}},
-      // An offset too large leaves no inside: the frame is cut and no bar drawn.
+      // An offset too large leaves no inside and no bar; the frame's one ring, on the
+      // inverted rectangle, crosses over (effects/testdata/effect_figures.py).
       {"offset past the middle", 6, 4,
        [](auto& p) { p.SetFrameKind(fkLowered); p.SetFrameOffset(5); p.SetProgress(50); },
-       {"------", "------", "------", "------"}},
+       {"L----D", "L----D", "L----D", "L----D"}},
   };
   for (const Case& k : cases) {
     Panel s(k.w, k.h);

@@ -4,9 +4,9 @@
 Bevel frames: ring k is two polylines on the rectangle shrunk by k (Right and Bottom taken
 one in first): the top colour along (L, B), (L, T), (Rt, T), then the bottom colour along
 (Rt, T), (Rt, B), (L - 1, B). A polyline paints every point of each segment from its start
-towards its end, the end left out (a segment of no length paints nothing). The rings are
-drawn while every pixel of a ring lies inside the rectangle; the first that would leave it
-ends the frame.
+towards its end, the end left out (a segment of no length paints nothing). All Width rings
+are drawn: past the middle they cross over and go on outwards, also out of the rectangle;
+only the canvas's edge cuts them. An empty or inverted rectangle is no exception.
 
 Gradients, the centred vertical kind: Step = 1 / ((W - 1) div 2); t runs from 0 at column
 W div 2 towards column 0, then from 0 at column W div 2 + 1 towards column W - 1, growing by
@@ -43,9 +43,6 @@ def bevel(canvas_w, canvas_h, rect, width):
     for _ in range(width):
         upper = polyline([(l, b), (l, t), (r, t)])
         lower = polyline([(r, t), (r, b), (l - 1, b)])
-        ring = upper | lower
-        if any(not (left <= x < right and top <= y < bottom) for x, y in ring):
-            break
         for colour, points in (('T', upper), ('B', lower)):
             for x, y in points:
                 if 0 <= x < canvas_w and 0 <= y < canvas_h:
@@ -79,9 +76,22 @@ BEVELS = [
     ((6, 5), (0, 0, 6, 5), 3),
     ((6, 5), (0, 0, 6, 5), 4),
     ((6, 5), (0, 0, 6, 5), 9),
+    ((6, 5), (0, 0, 6, 5), 40),  # the rings past the sixth lie beyond the canvas
     ((6, 5), (1, 1, 5, 4), 9),
     ((6, 5), (0, 1, 6, 3), 5),
     ((6, 5), (2, 0, 4, 5), 5),
+    ((6, 5), (3, 3, 3, 5), 2),  # empty: no width
+    ((6, 5), (4, 1, 2, 3), 1),  # inverted: Right left of Left
+    ((6, 5), (4, 1, 2, 3), 3),
+    ((6, 4), (5, 5, 1, -1), 1),  # a 6 x 4 progress panel's frame set in by 5
+]
+
+# A focus button's whole picture, no caption, not pressed: its raised frame (InnerColor 'T',
+# OuterColor 'B') of FrameWidth on the client rectangle, the off-screen bitmap one pixel
+# larger than the button, of which the button's own size shows.
+FOCUS_BUTTONS = [
+    # width, height, frame width
+    (75, 25, 30),
 ]
 
 GRADIENTS = [
@@ -100,6 +110,11 @@ def main():
     for (cw, ch), rect, width in BEVELS:
         rows = ', '.join('"%s"' % r for r in bevel(cw, ch, rect, width))
         print('{%d, %d, Rect(%d, %d, %d, %d), %d, {%s}},' % ((cw, ch) + rect + (width, rows)))
+    print('// Focus buttons: width, height, frame width, then the picture row by row')
+    for w, h, frame in FOCUS_BUTTONS:
+        print('// %d x %d, FrameWidth %d' % (w, h, frame))
+        shown = [row[:w] for row in bevel(w + 1, h + 1, (0, 0, w, h), frame)[:h]]
+        print(',\n'.join('"%s"' % r for r in shown))
     print('// Centred gradients on even widths: width, picture, colour, row (r, g, b)')
     for w, pixel, colour in GRADIENTS:
         row = vcenter([pixel] * w, colour)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,7 @@ class ListForm : public FormsFixture {
         {"SeqClick", gulimche, 9, 0, clRed, true, true},
     };
     style.ParaStyles = {{"Paragraph Style", rvaLeft, 130}, {"Centered", rvaCenter, 130}};
-    list.SetParent(&form);
-    list.SetBounds(1, 20, 178, 130);
-    list.SetColor(clWhite);
-    list.SetLeftMargin(0);
-    list.SetBorderStyle(bsNone);
-    list.SetScrollBars(ssVertical);
-    list.SetStyle(&style);
+    Place(list, Rect(1, 20, 179, 150));
     list.OnJump = [this](TObject* sender, int id) {
       EXPECT_EQ(sender, &list);
       jumps.push_back(id);
@@ -48,13 +43,25 @@ class ListForm : public FormsFixture {
     sys_->ProcessMessages();
   }
 
-  void Fill(int count, int current) {
-    list.Clear();
+  // A list as the lecture viewer has it, on the form at r.
+  void Place(TRichView& l, TRect r) {
+    l.SetParent(&form);
+    l.SetBoundsRect(r);
+    l.SetColor(clWhite);
+    l.SetLeftMargin(0);
+    l.SetBorderStyle(bsNone);
+    l.SetScrollBars(ssVertical);
+    l.SetStyle(&style);
+  }
+
+  void Fill(int count, int current, TRichView* into = nullptr) {
+    TRichView& l = into ? *into : list;
+    l.Clear();
     for (int n = 1; n <= count; ++n) {
       const std::string pad = n <= 9 ? "  " : n <= 99 ? " " : "";
-      list.AddParagraph(pad + std::to_string(n) + Utf8ToCp949("도-") + "T" + std::to_string(n),
-                        n == current ? 3 : 2, 0, n);
-      list.Format();
+      l.AddParagraph(pad + std::to_string(n) + Utf8ToCp949("도-") + "T" + std::to_string(n), n == current ? 3 : 2, 0,
+                     n);
+      l.Format();
     }
   }
 
@@ -219,6 +226,63 @@ TEST_F(ListForm, WheelAndKeysScrollTheList) {
   sys_->InjectWheel(middle.X, middle.Y, -120);
   sys_->ProcessMessages();
   EXPECT_EQ(list.TopLine(), 3);
+}
+
+// Turns of less than a notch add up, a line a third of a notch: four of -30 scroll as one
+// notch of -120, and a turn the other way starts afresh.
+TEST_F(ListForm, TurnsSmallerThanANotchAddUp) {
+  const struct {
+    const char* what;
+    std::vector<int> turns;
+    int want;  // the top line after them, from line 0
+  } cases[] = {
+      {"one notch", {-120}, 3},
+      {"four quarters of a notch", {-30, -30, -30, -30}, 3},
+      {"two quarters make a line and a half", {-30, -30}, 1},
+      {"a line less a step", {-39}, 0},
+      {"a line in two", {-20, -20}, 1},
+      {"eight eighths of a notch", {-15, -15, -15, -15, -15, -15, -15, -15}, 3},
+      {"a notch of thirds", {-40, -40, -40}, 3},
+      // Down a line and a half, then back: the half left over is dropped, so a further
+      // third of a notch up (two turns of 20) takes the line back.
+      {"back the other way", {-60, 20, 20}, 0},
+      {"back less than a line", {-60, 30}, 1},
+  };
+  list.Hide();  // each case on a list of its own, in its place
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto l = std::make_unique<TRichView>(nullptr);
+    Place(*l, Rect(1, 20, 179, 150));
+    Fill(120, 1, l.get());
+    sys_->ProcessMessages();
+    const TPoint middle = form.ClientToScreen({l->Left() + 60, l->Top() + 60});
+    for (int turn : c.turns) sys_->InjectWheel(middle.X, middle.Y, turn);
+    sys_->ProcessMessages();
+    EXPECT_EQ(l->TopLine(), c.want);
+  }
+}
+
+// Each list keeps its own part of a line: turns over one do not add to the other's.
+TEST_F(ListForm, EachListAddsUpItsOwnTurns) {
+  list.SetHeight(60);
+  TRichView& other = *new TRichView(&form);
+  Place(other, Rect(1, 90, 179, 150));
+  Fill(120, 1);
+  Fill(120, 1, &other);
+  sys_->ProcessMessages();
+  const TPoint one = form.ClientToScreen({list.Left() + 60, list.Top() + 20});
+  const TPoint two = form.ClientToScreen({other.Left() + 60, other.Top() + 20});
+  for (int i = 0; i < 3; ++i) {
+    sys_->InjectWheel(one.X, one.Y, -30);
+    sys_->InjectWheel(two.X, two.Y, -30);
+  }
+  sys_->ProcessMessages();
+  EXPECT_EQ(list.TopLine(), 2);  // -90: two lines, and a quarter of a line left over
+  EXPECT_EQ(other.TopLine(), 2);
+  sys_->InjectWheel(one.X, one.Y, -30);
+  sys_->ProcessMessages();
+  EXPECT_EQ(list.TopLine(), 3);
+  EXPECT_EQ(other.TopLine(), 2);
 }
 
 // What the wheel scrolls shows: the picture follows the top line.

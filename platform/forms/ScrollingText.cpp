@@ -119,7 +119,16 @@ const TTextFlow& TScrollingText::Flow() {
   return flow_;
 }
 
-void TScrollingText::MouseWheel(int wheelDelta) { ScrollBy(-wheelDelta * 3 / 120); }
+void TScrollingText::MouseWheel(int wheelDelta) {
+  // A line is a third of a notch. Finer turns (smooth wheels, touch pads) add up in the box
+  // until they make a line; a turn the other way drops what was left of the last one.
+  constexpr int kLinesPerNotch = 3;
+  if ((wheelDelta > 0 && wheelRemainder_ < 0) || (wheelDelta < 0 && wheelRemainder_ > 0)) wheelRemainder_ = 0;
+  wheelRemainder_ += wheelDelta;
+  const int lines = wheelRemainder_ * kLinesPerNotch / WHEEL_DELTA;
+  wheelRemainder_ -= lines * WHEEL_DELTA / kLinesPerNotch;
+  if (lines != 0) ScrollBy(-lines);
+}
 
 TRect TScrollingText::Inner() const {
   TRect r = ClientRect();

@@ -39,7 +39,8 @@ class TScrollingText : public TCustomControl {
   // Laid-out lines (wrapped lines count one each).
   int LineCount();
   bool ScrollBarShown();
-  // The wheel: a notch (120) scrolls three lines; up is positive.
+  // The wheel: a notch (120) scrolls three lines; up is positive. Turns of less than a line
+  // add up in the box, as a notch's parts.
   void MouseWheel(int wheelDelta);
   const TTextFlow& Flow();
 
@@ -71,6 +72,7 @@ class TScrollingText : public TCustomControl {
   bool OnBar(int x) const;
   void StopRepeat();
   int lastBarY_ = 0;
+  int wheelRemainder_ = 0;  // the part of a line the wheel has turned and not yet scrolled
 
   TScrollStyle scrollBars_ = ssNone;
   bool wordWrap_ = true;

@@ -1,9 +1,11 @@
-// Wave sounds through SDL2 audio: one device, opened in the format of the wave that plays
-// (SDL converts to what the hardware takes), fed by a callback from the copied samples.
+// Wave sounds through SDL2 audio: one device, opened once in the format the hardware takes;
+// each wave is converted to that format when it starts and fed to the device by its
+// callback.
 
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -31,54 +33,47 @@ void QuietAudioLibrary() {
   });
 }
 
+// What the device is asked for; the hardware's own format is taken where it differs.
+constexpr int kPreferredRate = 44100;
+constexpr SDL_AudioFormat kPreferredSamples = AUDIO_S16SYS;
+constexpr Uint8 kPreferredChannels = 2;
+
 }  // namespace
 
 struct TSdlSoundSink::State {
   SDL_AudioDeviceID device = 0;
   SDL_AudioSpec spec{};
   // Touched by the audio thread: changed only with the device locked.
-  std::shared_ptr<const TWave> wave;
+  std::shared_ptr<const std::vector<std::uint8_t>> samples;
   std::size_t pos = 0;
   bool loop = false;
 
   static void Fill(void* user, Uint8* out, int len) {
     auto* s = static_cast<State*>(user);
     std::size_t want = static_cast<std::size_t>(len), done = 0;
-    while (done < want && s->wave && s->wave->SamplesSize()) {
-      std::size_t left = s->wave->SamplesSize() - s->pos;
+    while (done < want && s->samples && !s->samples->empty()) {
+      std::size_t left = s->samples->size() - s->pos;
       if (left == 0) {
         if (!s->loop) break;
         s->pos = 0;
         continue;
       }
       std::size_t n = std::min(left, want - done);
-      std::memcpy(out + done, s->wave->Samples() + s->pos, n);
+      std::memcpy(out + done, s->samples->data() + s->pos, n);
       s->pos += n;
       done += n;
     }
     std::memset(out + done, s->spec.silence, want - done);
   }
 
-  bool Open(int rate, SDL_AudioFormat format, int channels) {
-    if (device && spec.freq == rate && spec.format == format && spec.channels == channels)
-      return true;
-    Close();
-    SDL_AudioSpec want{};
-    want.freq = rate;
-    want.format = format;
-    want.channels = static_cast<Uint8>(channels);
-    want.samples = 1024;
-    want.callback = &State::Fill;
-    want.userdata = this;
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &spec, 0);
-    if (!device) return false;
-    SDL_PauseAudioDevice(device, 0);
-    return true;
-  }
-
-  void Close() {
-    if (device) SDL_CloseAudioDevice(device);
-    device = 0;
+  // Swaps in what plays next (nothing: silence); the old samples are freed by the caller,
+  // outside the audio lock.
+  void Swap(std::shared_ptr<const std::vector<std::uint8_t>>& next, bool repeat) {
+    SDL_LockAudioDevice(device);
+    samples.swap(next);
+    pos = 0;
+    loop = repeat;
+    SDL_UnlockAudioDevice(device);
   }
 };
 
@@ -86,38 +81,43 @@ TSdlSoundSink::TSdlSoundSink() : s_(std::make_unique<State>()) {
   QuietAudioLibrary();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     throw std::runtime_error(std::string("no audio: ") + SDL_GetError());
-  if (!s_->Open(22050, AUDIO_S16LSB, 1)) {
+  // Opened once, for good, in the format the hardware takes (what is asked for is only a
+  // preference): closing and opening a device waits on the audio thread and the driver,
+  // long enough to be felt, so every wave is converted to this format instead.
+  SDL_AudioSpec want{};
+  want.freq = kPreferredRate;
+  want.format = kPreferredSamples;
+  want.channels = kPreferredChannels;
+  want.samples = 1024;
+  want.callback = &State::Fill;
+  want.userdata = s_.get();
+  s_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &s_->spec,
+                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE |
+                                       SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  if (!s_->device) {
     std::string why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     throw std::runtime_error("no audio device: " + why);
   }
+  SDL_PauseAudioDevice(s_->device, 0);
 }
 
 TSdlSoundSink::~TSdlSoundSink() {
-  s_->Close();
+  SDL_CloseAudioDevice(s_->device);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+TSampleFormat TSdlSoundSink::Format() const { return {s_->spec.freq, s_->spec.format, s_->spec.channels}; }
+
 void TSdlSoundSink::Start(std::shared_ptr<const TWave> wave, bool loop, bool) {
-  Stop();
-  const TWaveFormat& f = wave->Format;
-  // A device that will not take this format leaves the sound unheard, not an error.
-  if (!s_->Open(static_cast<int>(f.SamplesPerSec), wave->SampleBits == 8 ? AUDIO_U8 : AUDIO_S16LSB,
-                f.Channels))
-    return;
-  SDL_LockAudioDevice(s_->device);
-  s_->wave = std::move(wave);
-  s_->pos = 0;
-  s_->loop = loop;
-  SDL_UnlockAudioDevice(s_->device);
+  auto converted = std::make_shared<std::vector<std::uint8_t>>();
+  // A wave the converter will not take goes unheard, as with no device: not an error.
+  if (!ConvertSamples(*wave, Format(), *converted, nullptr)) converted.reset();
+  std::shared_ptr<const std::vector<std::uint8_t>> next = std::move(converted);
+  s_->Swap(next, loop && next);
 }
 
 void TSdlSoundSink::Stop() {
-  if (!s_->device) return;
-  std::shared_ptr<const TWave> old;
-  SDL_LockAudioDevice(s_->device);
-  old.swap(s_->wave);  // freed outside the audio lock
-  s_->pos = 0;
-  s_->loop = false;
-  SDL_UnlockAudioDevice(s_->device);
+  std::shared_ptr<const std::vector<std::uint8_t>> none;
+  s_->Swap(none, false);
 }

@@ -12,8 +12,9 @@
 // meanwhile. An asynchronous sound returns at once. A new sound cuts the one playing off,
 // unless SND_NOSTOP asks otherwise. A looping sound is always asynchronous.
 //
-// Output goes to a sink: SDL2 audio when a device opens, else silence (no sound card, no
-// driver): the calls then behave the same, without error and without a word on stderr.
+// Output goes to a sink: SDL2 audio when a device opens (kept open in one format, each wave
+// converted to it), else silence (no sound card, no driver): the calls then behave the
+// same, without error and without a word on stderr.
 // Tests put a TRecordingSink in.
 
 #include <cstddef>
@@ -88,6 +89,19 @@ struct TWave {
 // playable PCM or ADPCM wave. Never reads outside [data, data + size).
 bool ParseWave(const void* data, std::size_t size, TWave& wave, std::string* error);
 
+// The samples a device plays: samples a second, SDL's sample format code (an
+// SDL_AudioFormat: AUDIO_S16LSB and the like) and channels.
+struct TSampleFormat {
+  int Rate = 0;
+  std::uint16_t SdlFormat = 0;
+  int Channels = 0;
+};
+
+// The wave's samples as heard, converted by SDL's converter to format to (rate, sample type,
+// channels): what a device in that format plays for the wave. false, with the reason in
+// *error, when SDL cannot convert between the two.
+bool ConvertSamples(const TWave& wave, const TSampleFormat& to, std::vector<std::uint8_t>& out, std::string* error);
+
 // Where the sound goes.
 class TSoundSink {
  public:
@@ -104,13 +118,18 @@ class TSilentSink : public TSoundSink {
   void Stop() override {}
 };
 
-// SDL2 audio. Open fails (std::runtime_error) when no audio device opens.
+// SDL2 audio: one device, opened by the constructor and kept open in one format (44100 Hz,
+// 16 bits, stereo where the hardware takes it, else the hardware's own); each wave is
+// converted to it as it starts, so no wave waits on the device. The constructor fails
+// (std::runtime_error) when no audio device opens.
 class TSdlSoundSink : public TSoundSink {
  public:
   TSdlSoundSink();
   ~TSdlSoundSink() override;
   void Start(std::shared_ptr<const TWave> wave, bool loop, bool sync) override;
   void Stop() override;
+  // The format the device was opened in.
+  TSampleFormat Format() const;
 
  private:
   struct State;

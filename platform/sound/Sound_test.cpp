@@ -4,7 +4,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -33,10 +36,11 @@ struct WaveSpec {
   unsigned fmtLen = 16;
 };
 
-// A wave file written by hand: RIFF, fmt, data; samples counting up from 1.
-std::vector<std::uint8_t> MakeWave(const WaveSpec& w) {
+// A wave file written by hand: RIFF, fmt, data; the data chunk holds samples when given,
+// else w.frames frames of bytes counting up from 1.
+std::vector<std::uint8_t> MakeWave(const WaveSpec& w, const std::vector<std::uint8_t>& samples = {}) {
   unsigned align = w.channels * w.bits / 8;
-  std::uint32_t dataLen = w.frames * align;
+  std::uint32_t dataLen = samples.empty() ? w.frames * align : static_cast<std::uint32_t>(samples.size());
   std::vector<std::uint8_t> v;
   PutTag(v, "RIFF");
   Put32(v, 4 + 8 + w.fmtLen + 8 + dataLen + (dataLen & 1));
@@ -52,7 +56,7 @@ std::vector<std::uint8_t> MakeWave(const WaveSpec& w) {
   for (unsigned i = 16; i < w.fmtLen; ++i) v.push_back(0);
   PutTag(v, "data");
   Put32(v, dataLen);
-  for (std::uint32_t i = 0; i < dataLen; ++i) v.push_back(static_cast<std::uint8_t>(i + 1));
+  for (std::uint32_t i = 0; i < dataLen; ++i) v.push_back(samples.empty() ? static_cast<std::uint8_t>(i + 1) : samples[i]);
   if (dataLen & 1) v.push_back(0);
   return v;
 }
@@ -460,10 +464,18 @@ TEST(SoundDevice, NoDeviceSaysNothingOnStderr) {
   EXPECT_EQ(said, "");
 }
 
+// The format the device is kept in where the hardware takes it (SDL's dummy device takes
+// anything): the one the conversion tests below convert into.
+const TSampleFormat kDeviceFormat{44100, AUDIO_S16LSB, 2};
+
 TEST(SoundDevice, PlaysThroughSdlsDummyDevice) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::unique_ptr<TSdlSoundSink> sink;
   ASSERT_NO_THROW(sink = std::make_unique<TSdlSoundSink>());
+  const TSampleFormat opened = sink->Format();
+  EXPECT_EQ(opened.Rate, kDeviceFormat.Rate);
+  EXPECT_EQ(opened.SdlFormat, kDeviceFormat.SdlFormat);
+  EXPECT_EQ(opened.Channels, kDeviceFormat.Channels);
   TSoundPlayer::Instance().SetSink(std::move(sink));
   auto mono = MakeWave({11025, 8, 1, 220});
   auto stereo = MakeWave({22050, 16, 2, 441});
@@ -474,6 +486,79 @@ TEST(SoundDevice, PlaysThroughSdlsDummyDevice) {
   EXPECT_FALSE(TSoundPlayer::Instance().Playing());
   TSoundPlayer::Instance().SetSink(std::make_unique<TSilentSink>());
   unsetenv("SDL_AUDIODRIVER");
+}
+
+// The 16-bit stereo frames of converted bytes: left and right.
+std::vector<std::pair<int, int>> Frames16(const std::vector<std::uint8_t>& b) {
+  std::vector<std::pair<int, int>> out;
+  for (std::size_t i = 0; i + 4 <= b.size(); i += 4)
+    out.push_back({static_cast<std::int16_t>(b[i] | b[i + 1] << 8), static_cast<std::int16_t>(b[i + 2] | b[i + 3] << 8)});
+  return out;
+}
+
+TWave Parsed(const std::vector<std::uint8_t>& file) {
+  TWave w;
+  std::string error;
+  EXPECT_TRUE(ParseWave(file.data(), file.size(), w, &error)) << error;
+  return w;
+}
+
+// An 8-bit sample q is (q - 128) / 128 of full scale; 16-bit full scale is 32767.
+double Full16(double q) { return (q - 128) / 128 * 32767; }
+
+// An 8-bit mono 11025 Hz wave into the device's format: a 441 Hz tone (25 samples a period)
+// of amplitude 100, 100 samples. 44100 Hz makes four frames of each sample, 400 in all;
+// both channels the same. At a sample's own instant (frame 4k) the frame is that sample in
+// 16 bits, within what the resampling filter leaves (0.15 % of full scale); between them
+// the frames follow the tone itself, within half an 8-bit step (128) and the filter, away
+// from the ends, where the tone breaks off.
+TEST(SoundConversion, AnEightBitMonoWaveBecomesTheDevicesFrames) {
+  std::vector<std::uint8_t> q(100);
+  for (std::size_t k = 0; k < q.size(); ++k)
+    q[k] = static_cast<std::uint8_t>(std::lround(128 + 100 * std::sin(2 * M_PI * static_cast<double>(k) / 25)));
+  std::vector<std::uint8_t> out;
+  std::string error;
+  ASSERT_TRUE(ConvertSamples(Parsed(MakeWave({11025, 8, 1}, q)), kDeviceFormat, out, &error)) << error;
+  const auto frames = Frames16(out);
+  ASSERT_EQ(out.size(), 400u * 4);
+  for (std::size_t j = 0; j < frames.size(); ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_EQ(frames[j].first, frames[j].second);
+    const double at = frames[j].first;
+    if (j % 4 == 0) {
+      EXPECT_NEAR(at, Full16(q[j / 4]), 48);
+    }
+    if (j >= 24 && j < 376) {
+      EXPECT_NEAR(at, 100 * std::sin(2 * M_PI * static_cast<double>(j) / 100) / 128 * 32767, 256);
+    }
+  }
+}
+
+// Conversions worked out whole: silence stays silence to its last frame (no click where a
+// sound ends); a wave in the device's own format is played as it is; without a change of
+// rate each 8-bit sample becomes its 16-bit value in both channels.
+TEST(SoundConversion, SilenceOwnFormatAndNoChangeOfRate) {
+  std::string error;
+  std::vector<std::uint8_t> out;
+  ASSERT_TRUE(ConvertSamples(Parsed(MakeWave({11025, 8, 1}, std::vector<std::uint8_t>(300, 0x80))), kDeviceFormat, out,
+                             &error))
+      << error;
+  EXPECT_EQ(out, std::vector<std::uint8_t>(1200 * 4, 0));
+
+  const auto own = MakeWave({44100, 16, 2, 500});
+  ASSERT_TRUE(ConvertSamples(Parsed(own), kDeviceFormat, out, &error)) << error;
+  EXPECT_EQ(out, std::vector<std::uint8_t>(own.end() - 2000, own.end()));
+
+  std::vector<std::uint8_t> ramp(256);
+  for (int i = 0; i < 256; ++i) ramp[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  ASSERT_TRUE(ConvertSamples(Parsed(MakeWave({44100, 8, 1}, ramp)), kDeviceFormat, out, &error)) << error;
+  const auto frames = Frames16(out);
+  ASSERT_EQ(frames.size(), 256u);
+  for (int i = 0; i < 256; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(frames[static_cast<std::size_t>(i)].first, Full16(i), 1);
+    EXPECT_EQ(frames[static_cast<std::size_t>(i)].second, frames[static_cast<std::size_t>(i)].first);
+  }
 }
 
 }  // namespace

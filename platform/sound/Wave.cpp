@@ -1,4 +1,5 @@
-// Checking and copying RIFF/WAVE bytes; ADPCM decoded through SDL's WAVE loader.
+// Checking and copying RIFF/WAVE bytes; ADPCM decoded through SDL's WAVE loader; samples
+// converted to a device's format by SDL's converter.
 
 #include <SDL.h>
 
@@ -127,5 +128,27 @@ bool ParseWave(const void* data, std::size_t size, TWave& wave, std::string* err
   wave.Decoded.clear();
   wave.SampleBits = fmt.BitsPerSample;
   if (error) error->clear();
+  return true;
+}
+
+bool ConvertSamples(const TWave& wave, const TSampleFormat& to, std::vector<std::uint8_t>& out, std::string* error) {
+  // SDL's one-shot converter rather than its audio stream: the stream's flush (SDL 2.26)
+  // ends a sound with samples that were never in it, a click at every end.
+  SDL_AudioCVT cvt;
+  const int built = SDL_BuildAudioCVT(&cvt, wave.SampleBits == 8 ? AUDIO_U8 : AUDIO_S16LSB,
+                                      static_cast<Uint8>(wave.Format.Channels),
+                                      static_cast<int>(wave.Format.SamplesPerSec), to.SdlFormat,
+                                      static_cast<Uint8>(to.Channels), to.Rate);
+  if (built < 0) return Fail(error, std::string("no conversion: ") + SDL_GetError());
+  const std::size_t size = wave.SamplesSize();
+  out.assign(wave.Samples(), wave.Samples() + size);
+  if (built == 0) return true;  // the same format
+  if (cvt.len_mult < 1 || size > static_cast<std::size_t>(INT_MAX / cvt.len_mult))
+    return Fail(error, "the wave is too long to convert");
+  out.resize(size * static_cast<std::size_t>(cvt.len_mult));
+  cvt.buf = out.data();
+  cvt.len = static_cast<int>(size);
+  if (SDL_ConvertAudio(&cvt) != 0) return Fail(error, std::string("conversion: ") + SDL_GetError());
+  out.resize(static_cast<std::size_t>(cvt.len_cvt));
   return true;
 }
