@@ -141,7 +141,10 @@ TPageHost::TPageHost(TPageHostOptions options) : options_(std::move(options)) {
     };
   }
   if (options_.Window) {
-    system_ = std::make_unique<TWindowSystem>(std::make_unique<TRealClock>(), MakeSdlDriver());
+    std::unique_ptr<TClock> clock;
+    if (options_.VirtualClock) clock = std::make_unique<TVirtualClock>();
+    else clock = std::make_unique<TRealClock>();
+    system_ = std::make_unique<TWindowSystem>(std::move(clock), MakeSdlDriver());
   } else {
     system_ = std::make_unique<TWindowSystem>(std::make_unique<TVirtualClock>(), MakeHeadlessDriver());
   }
