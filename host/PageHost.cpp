@@ -483,11 +483,11 @@ void TPageHost::ReleaseAll() {
 
 std::uint32_t TPageHost::Pixel(int x, int y) {
   Pump();
-  TBitmap picture;
-  system_->ComposeWindow(page_, picture);
-  if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height())
+  const TRect page = system_->GetClientRect(page_);
+  if (x < 0 || y < 0 || x >= page.Width() || y >= page.Height())
     throw std::out_of_range("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the page");
-  return picture.ScanLine(y)[x] & 0xFFFFFFu;
+  // The one point as the page's picture shows it, without composing the whole page.
+  return system_->ComposedPixel(page_, x, y) & 0xFFFFFFu;
 }
 
 TPoint TPageHost::ToScreen(int x, int y) const { return system_->ClientToScreen(page_, {x, y}); }
