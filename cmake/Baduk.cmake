@@ -9,30 +9,46 @@ function(baduk_sources out)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
-# baduk_tests(LIBS lib...) [ENV VAR=value...]
+# baduk_add_test(NAME name PROGRAM program [ARGS arg...] [ENV VAR=value...] [DISPLAY]): one
+# CTest entry running a test program of this folder. DISPLAY: it shows real windows.
+function(baduk_add_test)
+  cmake_parse_arguments(T "DISPLAY" "NAME;PROGRAM" "ARGS;ENV" ${ARGN})
+  add_test(NAME ${T_NAME} COMMAND ${T_PROGRAM} ${T_ARGS} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # Tests find their data and the build's outputs by these, run under CTest or alone. A
+  # program that skipped tests (and failed none) shows as skipped, never as passed.
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT
+    "BADUK_SOURCE_DIR=${CMAKE_SOURCE_DIR};BADUK_BINARY_DIR=${CMAKE_BINARY_DIR};${T_ENV}"
+    SKIP_RETURN_CODE 77)
+  # Tests that show real windows share one X display, its pointer and its window titles:
+  # one at a time.
+  if(T_DISPLAY)
+    set_property(TEST ${T_NAME} APPEND PROPERTY RESOURCE_LOCK x_display)
+  endif()
+endfunction()
+
+# baduk_tests(LIBS lib... [ENV VAR=value...] [BY_CASE program...]): every NAME_test.cpp of the
+# folder as a program, registered whole; a program named in BY_CASE is built only, and the
+# folder registers its cases itself with baduk_add_test.
 function(baduk_tests)
   if(NOT BADUK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;ENV;BY_CASE" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(t ${tests})
     get_filename_component(name ${t} NAME_WE)
     add_executable(${name} ${t})
     target_link_libraries(${name} PRIVATE ${T_LIBS} baduk_test_main)
-    # Tests find their data and the build's outputs by these, run under CTest or alone.
     target_compile_definitions(${name} PRIVATE BADUK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                BADUK_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    # A program that skipped tests (and failed none) shows as skipped, never as passed.
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
-      "BADUK_SOURCE_DIR=${CMAKE_SOURCE_DIR};BADUK_BINARY_DIR=${CMAKE_BINARY_DIR};${T_ENV}"
-      SKIP_RETURN_CODE 77)
-    # Tests that show real windows share one X display, its pointer and its window titles:
-    # one at a time.
-    if(name MATCHES "Sdl_test$|Window_test$|OtherWindows_test$")
-      set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK x_display)
+    if(name IN_LIST T_BY_CASE)
+      continue()
     endif()
+    set(display "")
+    if(name MATCHES "Sdl_test$|Window_test$|OtherWindows_test$")
+      set(display DISPLAY)
+    endif()
+    baduk_add_test(NAME ${name} PROGRAM ${name} ENV ${T_ENV} ${display})
   endforeach()
 endfunction()
 

@@ -1,8 +1,10 @@
 // The demo pages as a new user runs them: each page under demo/ through the real pagehost with
 // --png alone, with --window alone and with both, against the sample service started here and
-// the five control libraries registered in a registry of this run's own. A page that fails
-// makes pagehost exit non-zero naming the page line. In a window the test closes the page's
-// window once its scripts are done, as the user would.
+// the five control libraries registered in a registry of each case's own (CTest runs every
+// case as a test of its own, side by side). A page that fails makes pagehost exit non-zero
+// naming the page line. In a window the page runs on the virtual clock, so its waits take no
+// real time, and the test closes the page's window once its scripts are done, as the user
+// would.
 //
 // The pages run from copies: the daily problem's page names the service's default address,
 // which becomes this run's service, and a last script logs that the page's scripts are done.
@@ -70,16 +72,17 @@ class DemoPagesTest : public TSampleServiceTest<::testing::TestWithParam<std::tu
   static void SetUpTestSuite() {
     TSampleServiceTest::SetUpTestSuite();
     ::setenv("BADUK_SERVICE_URL", service_->BaseUrl().c_str(), 1);
+  }
+
+  // The libraries registered in a folder of this case's own.
+  void Register(const std::string& name) {
     runner_ = std::make_unique<TPageRunner>(
-        "host/demo_run", std::vector<std::string>{MENTORVIEW, ASKGRID, TEMPOTRIAL, DAWNPUZZLE, RELAYKIT});
+        fs::path("host/demo_run") / name, std::vector<std::string>{MENTORVIEW, ASKGRID, TEMPOTRIAL, DAWNPUZZLE, RELAYKIT});
     dir_ = runner_->Dir();
     fs::create_directories(dir_ / "drive_c");
     ::setenv("BADUK_DRIVE_C", (dir_ / "drive_c").c_str(), 1);
   }
-  static void TearDownTestSuite() {
-    runner_.reset();
-    TSampleServiceTest::TearDownTestSuite();
-  }
+  void TearDown() override { runner_.reset(); }
 
   // The copy of demo/NAME.html this run shows, and its title.
   static fs::path Copy(const std::string& name, std::string& title) {
@@ -110,22 +113,23 @@ class DemoPagesTest : public TSampleServiceTest<::testing::TestWithParam<std::tu
     return r;
   }
 
-  static inline std::unique_ptr<TPageRunner> runner_;
+  std::unique_ptr<TPageRunner> runner_;
   static inline fs::path dir_;
 };
 
 TEST_P(DemoPagesTest, RunsToTheEnd) {
-  ASSERT_EQ(runner_->Registered().Exit, 0) << runner_->Registered().Output;
   const auto& [name, mode] = GetParam();
   // In a window the page needs the display.
   if (mode != Mode::Png && !DisplayNamed()) return;
+  Register(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  ASSERT_EQ(runner_->Registered().Exit, 0) << runner_->Registered().Output;
   std::string title;
   const fs::path page = Copy(name, title);
   ASSERT_FALSE(title.empty());
   const fs::path pictures = dir_ / ("png_" + name + "_" + std::to_string(static_cast<int>(mode)));
   std::string args = "--log-events --timeout 120";
   if (mode != Mode::Window) args += " --png " + Quote(pictures.string());
-  if (mode != Mode::Png) args += " --window";
+  if (mode != Mode::Png) args += " --window --virtual-clock";
   const TShown r = Show(page, args, mode != Mode::Png, title);
 
   EXPECT_EQ(r.Exit, 0) << r.Output;

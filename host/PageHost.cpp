@@ -141,7 +141,10 @@ TPageHost::TPageHost(TPageHostOptions options) : options_(std::move(options)) {
     };
   }
   if (options_.Window) {
-    system_ = std::make_unique<TWindowSystem>(std::make_unique<TRealClock>(), MakeSdlDriver());
+    std::unique_ptr<TClock> clock;
+    if (options_.VirtualClock) clock = std::make_unique<TVirtualClock>();
+    else clock = std::make_unique<TRealClock>();
+    system_ = std::make_unique<TWindowSystem>(std::move(clock), MakeSdlDriver());
   } else {
     system_ = std::make_unique<TWindowSystem>(std::make_unique<TVirtualClock>(), MakeHeadlessDriver());
   }
@@ -480,11 +483,11 @@ void TPageHost::ReleaseAll() {
 
 std::uint32_t TPageHost::Pixel(int x, int y) {
   Pump();
-  TBitmap picture;
-  system_->ComposeWindow(page_, picture);
-  if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height())
+  const TRect page = system_->GetClientRect(page_);
+  if (x < 0 || y < 0 || x >= page.Width() || y >= page.Height())
     throw std::out_of_range("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the page");
-  return picture.ScanLine(y)[x] & 0xFFFFFFu;
+  // The one point as the page's picture shows it, without composing the whole page.
+  return system_->ComposedPixel(page_, x, y) & 0xFFFFFFu;
 }
 
 TPoint TPageHost::ToScreen(int x, int y) const { return system_->ClientToScreen(page_, {x, y}); }

@@ -53,6 +53,7 @@ struct TPageHostOptions {
   std::string PagePath = "page.html";  // for messages and script file names; its folder holds the script files
   std::string PngDir;                  // host.savePng and the final picture; empty: none
   bool Window = false;                 // SDL driver and real clock
+  bool VirtualClock = false;           // with Window: the virtual clock all the same (tests)
   bool LogEvents = false;              // "event ID.NAME(args)" on Out
   std::ostream* Out = nullptr;         // host.log and event lines; nullptr: stdout
   // Makes an object of a page; default: CoCreateInstance through the registry.

@@ -21,7 +21,7 @@ namespace {
 const char kHelp[] = R"HELP(usage:
   pagehost register LIB        run the library's DllRegisterServer
   pagehost unregister LIB      run the library's DllUnregisterServer
-  pagehost PAGE.html [--png DIR] [--window] [--log-events] [--timeout SECONDS]
+  pagehost PAGE.html [--png DIR] [--window [--virtual-clock]] [--log-events] [--timeout SECONDS]
   pagehost --help
 
 A page is read as the browser read it, in document order: each <object id="ID"
@@ -52,6 +52,8 @@ options:
   --png DIR          folder for host.savePng pictures; the final page is saved as final.png
                      (without it host.savePng saves nothing, and says so under --log-events)
   --window           show the page in a window (SDL, real clock) until it is closed
+  --virtual-clock    with --window: the virtual clock all the same, so the page's waits and
+                     timers take no real time (for tests of the window)
   --log-events       print "event ID.NAME(args)" for every event received, and the
                      caption and text of every message box
   --timeout SECONDS  give up (exit 3) when the run takes longer than this, in real time
@@ -165,6 +167,8 @@ int main(int argc, char** argv) {
       options.PngDir = argv[i];
     } else if (a == "--window") {
       options.Window = true;
+    } else if (a == "--virtual-clock") {
+      options.VirtualClock = true;
     } else if (a == "--log-events") {
       options.LogEvents = true;
     } else if (a == "--timeout") {

@@ -103,11 +103,11 @@ class FormsFixture : public WindowsFixture {
     return shot;
   }
 
-  // The composed picture of a top-level control's window, read at a client point.
+  // The composed picture of a top-level control's window, read at a client point (the point
+  // alone is composed); clNone outside it.
   TColor Probe(TWinControl& top, int x, int y) {
-    TBitmap shot;
-    sys_->ComposeWindow(top.Handle(), shot);
-    return PixelAt(shot, x, y);
+    if (!sys_->GetClientRect(top.Handle()).Contains(x, y)) return clNone;
+    return PixelToColor(sys_->ComposedPixel(top.Handle(), x, y));
   }
 
   // A click at a client point of a control, through the window system's input queue.

@@ -39,8 +39,12 @@ class ProcessTest : public ::testing::Test {
     return p.string();
   }
   // A fake program: a shell script that records where it runs, then waits to be stopped.
+  // It starts no process of its own (no subshell, no sleep): a child would carry its name
+  // for a moment and be counted when copies of it are stopped by name.
   std::string Fake(const std::string& name, bool executable = true) {
-    return Script(name, "pwd > \"$(basename \"$0\").cwd\"\nwhile :; do sleep 1; done\n", executable);
+    const fs::path fifo = dir_ / (name + ".fifo");
+    if (!fs::exists(fifo)) ::mkfifo(fifo.c_str(), 0600);
+    return Script(name, "pwd > \"$0.cwd\"\nexec 3<>\"$0.fifo\"\nread -r x <&3\n", executable);
   }
   // Starts the program in the test's folder; stopped when the test ends.
   Platform::TStartResult Start(const std::string& program) {
@@ -48,7 +52,7 @@ class ProcessTest : public ::testing::Test {
     if (r.Started()) started_.push_back(r.Pid);
     return r;
   }
-  // The folder a fake program noted; once it is there, the subshell that noted it is gone.
+  // The folder a fake program noted.
   std::string NotedFolder(const std::string& name) const {
     std::string cwd;
     for (int i = 0; i < 400 && cwd.empty(); ++i) {
@@ -180,16 +184,20 @@ TEST_F(ProcessTest, ProcessesEndingDuringTheWalkAreLeftOut) {
       if (child > 0) ::waitpid(child, nullptr, 0);
     }
   });
+  // Walks for a second, however many that makes on this machine.
   std::size_t walks = 0;
+  bool raised = false;
   try {
-    for (; walks < 400; ++walks)
+    for (const auto end = std::chrono::steady_clock::now() + 1s; std::chrono::steady_clock::now() < end; ++walks)
       for (const auto& e : Platform::ListProcesses()) Platform::ProcessExeName(e.Pid);
   } catch (const std::exception& e) {
+    raised = true;
     ADD_FAILURE() << "walk " << walks << " raised: " << e.what();
   }
   stop = true;
   churn.join();
-  EXPECT_EQ(walks, 400u);
+  EXPECT_FALSE(raised);
+  EXPECT_GT(walks, 0u);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 #include "platform/windows/WindowRecord.h"
 
@@ -124,6 +126,28 @@ void TWindowSystem::ComposeInto(const Window& w, TBitmap& out, int ox, int oy,
     if (!child.Visible) continue;
     ComposeInto(child, out, ox + child.Bounds.Left, oy + child.Bounds.Top, r);
   }
+}
+
+void TWindowSystem::ComposePixelInto(const Window& w, TPixel& out, int x, int y, int ox, int oy,
+                                     const TRect& clip) const {
+  const TRect r = IntersectRect(clip, Bounds(ox, oy, w.Surface.Width(), w.Surface.Height()));
+  if (!r.Contains(x, y)) return;
+  out = w.Surface.ScanLine(y - oy)[x - ox];
+  for (HWND c : w.Children) {
+    const Window& child = Get(c);
+    if (!child.Visible) continue;
+    ComposePixelInto(child, out, x, y, ox + child.Bounds.Left, oy + child.Bounds.Top, r);
+  }
+}
+
+TPixel TWindowSystem::ComposedPixel(HWND w, int x, int y) const {
+  CheckThread("ComposedPixel");
+  const Window& win = Get(w);
+  if (x < 0 || y < 0 || x >= win.Bounds.Width() || y >= win.Bounds.Height())
+    throw std::out_of_range("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the window");
+  TPixel p = 0xFFFFFFFFu;  // where no surface reaches, as a new picture starts
+  ComposePixelInto(win, p, x, y, 0, 0, {0, 0, win.Bounds.Width(), win.Bounds.Height()});
+  return p;
 }
 
 void TWindowSystem::ComposeWindow(HWND w, TBitmap& out) const {

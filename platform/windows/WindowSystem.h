@@ -214,6 +214,9 @@ class TWindowSystem {
   // The picture of a top-level window as the display shows it (or of any window: the
   // window and its visible children, not its parents).
   void ComposeWindow(HWND w, TBitmap& out) const;
+  // The pixel at (x, y) of that picture, found without composing the rest: what a probe of
+  // one point reads. Throws std::out_of_range outside the window.
+  TPixel ComposedPixel(HWND w, int x, int y) const;
   // That picture as a PNG file; throws std::runtime_error when it cannot be written.
   void SavePicture(HWND w, const std::string& path) const;
   // Counts every change that may have altered what the display shows.
@@ -429,6 +432,8 @@ class TWindowSystem {
   bool IsInTree(HWND root, HWND w) const;
   void DestroyTree(HWND w);
   void ComposeInto(const Window& w, TBitmap& out, int ox, int oy, const TRect& clip) const;
+  // ComposeInto for the one pixel (x, y): the topmost visible surface there within the clips.
+  void ComposePixelInto(const Window& w, TPixel& out, int x, int y, int ox, int oy, const TRect& clip) const;
   HWND ChildFromPoint(HWND parent, TPoint screen, TPoint origin, bool includeDisabled) const;
   WPARAM MouseKeys() const;
   void Activate(HWND top);

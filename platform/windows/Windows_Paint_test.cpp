@@ -147,6 +147,11 @@ TEST_F(WindowsPaint, ChildrenClipToTheParentAndStackInZOrder) {
       {25, 10, clLime}, {26, 17, clLime}, {39, 19, clLime}, {24, 12, clRed},
       {25, 12, clBlue}, {29, 15, clBlue}, {30, 12, clLime}, {10, 4, clWhite}};
   for (const Case& c : cases) EXPECT_EQ(At(pic, c.x, c.y), Px(c.c)) << c.x << "," << c.y;
+  // One point read alone gives what the whole picture shows there, everywhere.
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(sys_->ComposedPixel(top, x, y), pic.ScanLine(y)[x]) << x << "," << y;
+  EXPECT_THROW(sys_->ComposedPixel(top, 40, 0), std::out_of_range);
+  EXPECT_THROW(sys_->ComposedPixel(top, 0, -1), std::out_of_range);
 
   sys_->BringToFront(a);
   sys_->ComposeWindow(top, pic);
@@ -157,6 +162,8 @@ TEST_F(WindowsPaint, ChildrenClipToTheParentAndStackInZOrder) {
   sys_->ComposeWindow(top, pic);
   EXPECT_EQ(At(pic, 26, 17), Px(clRed));
   EXPECT_EQ(At(pic, 35, 15), Px(clWhite));
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(sys_->ComposedPixel(top, x, y), pic.ScanLine(y)[x]) << x << "," << y;
   // A child's own picture is its surface with its own children.
   sys_->ShowWindow(b, true);
   sys_->ComposeWindow(b, pic);
