@@ -24,6 +24,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/resources/Resources.h"
+#include "platform/text/AsciiCase.h"
 
 using TPixelMap = std::vector<std::string>;
 using TLegend = std::map<TColor, char>;
@@ -101,7 +102,7 @@ inline std::vector<std::uint8_t> Bmp24(const TBitmap& b) {
 class TTestModule {
  public:
   void Add(std::string name, const TBitmap& picture) {
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    for (char& c : name) c = AsciiUpper(c);
     names_.push_back(std::move(name));
     data_.push_back(Bmp24(picture));
   }

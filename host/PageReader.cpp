@@ -13,16 +13,13 @@
 
 #include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Trim.h"
 
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
+constexpr std::string_view kBlanks = " \t\r\n\f";
 
 // Position of needle in text from 'from' on, compared without regard to ASCII case.
 std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from) {
@@ -101,7 +98,7 @@ struct TTag {
 };
 
 bool IsKoreanCharset(std::string_view charset) {
-  const std::string c = AsciiLowerText(Trim(charset));
+  const std::string c = AsciiLowerText(Trim(charset, kBlanks));
   return c == "euc-kr" || c == "ks_c_5601-1987" || c == "cp949" || c == "x-windows-949" ||
          c == "windows-949" || c == "uhc";
 }
@@ -110,7 +107,7 @@ bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 // "clsid:GUID" with or without braces, as "{GUID}" in upper case.
 std::optional<std::string> ClassIdGuid(std::string_view v) {
-  v = Trim(v);
+  v = Trim(v, kBlanks);
   if (v.size() < 6 || AsciiLowerText(v.substr(0, 6)) != "clsid:") return std::nullopt;
   v.remove_prefix(6);
   if (v.size() >= 2 && v.front() == '{' && v.back() == '}') v = v.substr(1, v.size() - 2);
@@ -119,7 +116,7 @@ std::optional<std::string> ClassIdGuid(std::string_view v) {
   for (std::size_t i = 0; i < v.size(); ++i) {
     const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
     if (dash ? v[i] != '-' : !IsHex(v[i])) return std::nullopt;
-    out += static_cast<char>(std::toupper(static_cast<unsigned char>(v[i])));
+    out += AsciiUpper(v[i]);
   }
   return out + "}";
 }
@@ -190,7 +187,7 @@ class TReader {
     else if (tag.Name == "param") AddParam(tag);
     else if (tag.Name == "script") ReadScript(tag, line);
     else if (tag.Name == "style") SkipRaw("style");
-    else if (tag.Name == "title") page_.Title = std::string(Trim(DecodeEntities(RawText("title"))));
+    else if (tag.Name == "title") page_.Title = std::string(Trim(DecodeEntities(RawText("title")), kBlanks));
     else if (tag.Name == "meta") { /* the charset was looked at before reading */ }
     else if (IsBlockTag(tag.Name)) newLine_ = !page_.Objects.empty();
   }
@@ -253,8 +250,8 @@ class TReader {
     TPageObject o;
     o.Line = line;
     const std::string* id = tag.Get("id");
-    if (!id || Trim(*id).empty()) Fail("<object> without an id");
-    o.Id = std::string(Trim(*id));
+    if (!id || Trim(*id, kBlanks).empty()) Fail("<object> without an id");
+    o.Id = std::string(Trim(*id, kBlanks));
     if (page_.FindObject(o.Id)) Fail("two objects with the id \"" + o.Id + "\"");
     const std::string* cls = tag.Get("classid");
     if (!cls) Fail("<object id=\"" + o.Id + "\"> without a classid");
@@ -273,7 +270,7 @@ class TReader {
   int Dimension(const TTag& tag, const char* name, const std::string& id) const {
     const std::string* v = tag.Get(name);
     if (!v) return 0;
-    std::string_view t = Trim(*v);
+    std::string_view t = Trim(*v, kBlanks);
     if (t.size() > 2 && AsciiLowerText(t.substr(t.size() - 2)) == "px") t.remove_suffix(2);
     int n = 0;
     // Five digits at most, checked before any is added up, so the sum cannot overflow.
@@ -291,9 +288,9 @@ class TReader {
   void AddParam(const TTag& tag) {
     if (!inObject_) return;  // a <param> outside an object means nothing to the page
     const std::string* name = tag.Get("name");
-    if (!name || Trim(*name).empty()) Fail("<param> without a name");
+    if (!name || Trim(*name, kBlanks).empty()) Fail("<param> without a name");
     const std::string* value = tag.Get("value");
-    page_.Objects.back().Params.push_back({std::string(Trim(*name)), value ? *value : std::string()});
+    page_.Objects.back().Params.push_back({std::string(Trim(*name, kBlanks)), value ? *value : std::string()});
   }
 
   void CloseObject() { inObject_ = false; }
@@ -302,7 +299,7 @@ class TReader {
     for (const char* attr : {"language", "type"}) {
       const std::string* v = tag.Get(attr);
       if (!v) continue;
-      const std::string t = AsciiLowerText(Trim(*v));
+      const std::string t = AsciiLowerText(Trim(*v, kBlanks));
       if (!t.empty() && t.find("javascript") == std::string::npos && t != "jscript" &&
           t != "text/jscript" && t != "module")
         Fail("script " + std::string(attr) + " \"" + *v + "\": only JavaScript runs here");
@@ -313,7 +310,7 @@ class TReader {
     const std::string* event = tag.Get("event");
     if (!!forId != !!event) Fail("<script> needs both for and event, or neither");
     if (forId) {
-      sc.For = std::string(Trim(*forId));
+      sc.For = std::string(Trim(*forId, kBlanks));
       if (sc.For.empty()) Fail("<script for>: no object id");
       ReadEventSignature(*event, sc);
     }
@@ -325,7 +322,7 @@ class TReader {
     sc.Code = std::string(RawText("script"));
     if (src) {
       // A browser passes over the text of a script that has a src; here it is a mistake.
-      if (!Trim(sc.Code).empty()) throw EPageError(line, "<script src=\"" + *src + "\"> holds code of its own");
+      if (!Trim(sc.Code, kBlanks).empty()) throw EPageError(line, "<script src=\"" + *src + "\"> holds code of its own");
       sc.Code.clear();
     }
     page_.Scripts.push_back(std::move(sc));
@@ -335,7 +332,7 @@ class TReader {
   // A src as a path below the page's folder: not an address, not absolute, and no ".." that
   // climbs above the folder.
   std::string ScriptSource(const std::string& written) const {
-    const std::string_view src = Trim(written);
+    const std::string_view src = Trim(written, kBlanks);
     const std::string quoted = "<script src=\"" + written + "\">";
     if (src.empty()) Fail(quoted + ": no file named");
     if (src.find(':') != std::string_view::npos || src.substr(0, 2) == "//")
@@ -356,19 +353,19 @@ class TReader {
 
   // "NAME" or "NAME(A, B)"
   void ReadEventSignature(std::string_view text, TPageScript& sc) const {
-    std::string_view t = Trim(text);
+    std::string_view t = Trim(text, kBlanks);
     const std::size_t open = t.find('(');
-    sc.Event = std::string(Trim(t.substr(0, open)));
+    sc.Event = std::string(Trim(t.substr(0, open), kBlanks));
     const bool nameOk = !sc.Event.empty() &&
                         std::all_of(sc.Event.begin(), sc.Event.end(), IsIdentChar);
     if (!nameOk) Fail("event \"" + std::string(text) + "\" is not NAME(ARGS)");
     if (open == std::string_view::npos) return;
     if (t.back() != ')') Fail("event \"" + std::string(text) + "\" is not NAME(ARGS)");
     std::string_view args = t.substr(open + 1, t.size() - open - 2);
-    if (Trim(args).empty()) return;
+    if (Trim(args, kBlanks).empty()) return;
     for (;;) {
       const std::size_t comma = args.find(',');
-      const std::string_view a = Trim(args.substr(0, comma));
+      const std::string_view a = Trim(args.substr(0, comma), kBlanks);
       if (a.empty() || !std::all_of(a.begin(), a.end(), IsIdentChar))
         Fail("event \"" + std::string(text) + "\": bad argument name");
       sc.Args.emplace_back(a);

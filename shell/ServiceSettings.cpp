@@ -4,21 +4,13 @@
 #include <cstdlib>
 
 #include "platform/registry/Registry.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/Convert.h"
 
 namespace shell {
 
-namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-}  // namespace
-
 void CheckWebAddress(const std::string& url) {
-  const std::string lower = Lower(url);
+  const std::string lower = AsciiLowerText(url);
   std::size_t rest = 0;
   if (lower.rfind("http://", 0) == 0) rest = 7;
   else if (lower.rfind("https://", 0) == 0) rest = 8;

@@ -1,6 +1,7 @@
 #include "platform/forms/FileMask.h"
 
 #include "platform/text/CodePage.h"
+#include "platform/text/Trim.h"
 
 namespace {
 
@@ -23,16 +24,10 @@ bool Same(std::string_view a, std::string_view b) {
   return a == b;
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 bool MatchesMask(std::string_view name, std::string_view mask) {
-  mask = Trim(mask);
+  mask = Trim(mask, " ");
   if (mask == "*.*") return true;
   const auto n = Chars(name), m = Chars(mask);
   // The usual two-pointer match: on a mismatch, let the last star take one more character.
@@ -58,7 +53,7 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
   while (true) {
     const auto semi = pattern.find(';');
-    const auto mask = Trim(pattern.substr(0, semi));
+    const auto mask = Trim(pattern.substr(0, semi), " ");
     if (!mask.empty() && MatchesMask(name, mask)) return true;
     if (semi == std::string_view::npos) return false;
     pattern.remove_prefix(semi + 1);

@@ -4,18 +4,16 @@
 #include <limits>
 #include <strings.h>
 
+#include "platform/text/AsciiCase.h"
+
 namespace {
-std::string LowerCase(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
-}
 bool IdentStart(char ch) { return std::isalpha(static_cast<unsigned char>(ch)) || ch == '_'; }
 bool IdentChar(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.'; }
 }  // namespace
 
 // ---- bindings and registry ----
 
-std::string TFormBindings::Lower(std::string s) { return LowerCase(std::move(s)); }
+std::string TFormBindings::Lower(std::string s) { return AsciiLowerText(s); }
 
 const std::any* TFormBindings::FindHandler(const std::string& name) const {
   auto it = handlers_.find(Lower(name));
@@ -24,7 +22,7 @@ const std::any* TFormBindings::FindHandler(const std::string& name) const {
 
 TComponentClass& TClassRegistry::Register(const std::string& name, const std::string& base,
                                           std::function<TComponent*(TComponent*)> create) {
-  TComponentClass& k = classes_[LowerCase(name)];
+  TComponentClass& k = classes_[AsciiLowerText(name)];
   k.Name = name;
   k.Base = base;
   k.Create = std::move(create);
@@ -33,21 +31,21 @@ TComponentClass& TClassRegistry::Register(const std::string& name, const std::st
 
 void TClassRegistry::Property(const std::string& className, const std::string& property,
                               TPropertySetter setter) {
-  auto it = classes_.find(LowerCase(className));
+  auto it = classes_.find(AsciiLowerText(className));
   if (it == classes_.end())
     throw std::invalid_argument("TClassRegistry: no class " + className + " to add " + property + " to");
-  it->second.Properties[LowerCase(property)] = std::move(setter);
+  it->second.Properties[AsciiLowerText(property)] = std::move(setter);
 }
 
 const TComponentClass* TClassRegistry::Find(const std::string& name) const {
-  auto it = classes_.find(LowerCase(name));
+  auto it = classes_.find(AsciiLowerText(name));
   if (it != classes_.end()) return &it->second;
   return inherited_ ? inherited_->Find(name) : nullptr;
 }
 
 const TPropertySetter* TClassRegistry::FindProperty(const std::string& className,
                                                     const std::string& property) const {
-  const std::string key = LowerCase(property);
+  const std::string key = AsciiLowerText(property);
   int guard = 0;
   for (const TComponentClass* k = Find(className); k && guard < 64; k = k->Base.empty() ? nullptr : Find(k->Base), ++guard) {
     auto it = k->Properties.find(key);

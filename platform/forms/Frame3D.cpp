@@ -1,5 +1,7 @@
 #include "platform/forms/Frame3D.h"
 
+#include "platform/text/AsciiCase.h"
+
 #include <cctype>
 
 void Frame3D(TCanvas& canvas, TRect& r, TColor topColor, TColor bottomColor, int width) {
@@ -44,8 +46,7 @@ bool IsAccel(char ch, const std::string& caption) {
       ++i;
       continue;
     }
-    return std::toupper(static_cast<unsigned char>(caption[i + 1])) ==
-           std::toupper(static_cast<unsigned char>(ch));
+    return AsciiUpper(caption[i + 1]) == AsciiUpper(ch);
   }
   return false;
 }

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <set>
 
+#include "platform/text/AsciiCase.h"
+
 namespace {
 
 void GlobalInit() {
@@ -20,9 +22,7 @@ void GlobalInit() {
 }
 
 bool HttpScheme(const std::string& url) {
-  std::string head = url.substr(0, 8);
-  std::transform(head.begin(), head.end(), head.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string head = AsciiLowerText(std::string_view(url).substr(0, 8));
   return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
 }
 

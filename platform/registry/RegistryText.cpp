@@ -6,6 +6,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryDb.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Trim.h"
 
 using regdb::Db;
 using regdb::KeyId;
@@ -90,16 +91,9 @@ struct Op {
 
 bool ValidUtf8(std::string_view s) { return Utf32ToUtf8(Utf8ToUtf32(s)) == s; }
 
-std::string_view TrimLeft(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  return s;
-}
-
-std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
+// Blanks around a line's parts, and the CR of a CR LF line end.
+constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kLineEndBlanks = " \t\r";
 
 // A quoted text at the start of s; s is left after the closing quote.
 std::optional<std::string> Unquote(std::string_view& s) {
@@ -133,7 +127,7 @@ std::vector<Op> Parse(std::string_view text) {
   for (std::size_t i = 0; i <= text.size();) {
     std::size_t j = text.find('\n', i);
     if (j == std::string_view::npos) j = text.size();
-    lines.push_back(TrimRight(text.substr(i, j - i)));
+    lines.push_back(TrimRight(text.substr(i, j - i), kLineEndBlanks));
     i = j + 1;
   }
   std::vector<Op> ops;
@@ -144,7 +138,7 @@ std::vector<Op> Parse(std::string_view text) {
   bool haveKey = false;
   for (std::size_t n = 0; n < lines.size(); ++n) {
     std::size_t lineNo = n + 1;
-    std::string_view line = TrimLeft(lines[n]);
+    std::string_view line = TrimLeft(lines[n], kBlanks);
     if (line.empty() || line[0] == ';') continue;
     if (!ValidUtf8(line)) ParseError(lineNo, "not UTF-8 text");
     if (!header) {
@@ -180,14 +174,14 @@ std::vector<Op> Parse(std::string_view text) {
       if (!name) ParseError(lineNo, "bad value name");
       op.value.name = *name;
     }
-    rest = TrimLeft(rest);
+    rest = TrimLeft(rest, kBlanks);
     if (rest.empty() || rest[0] != '=') ParseError(lineNo, "'=' expected");
-    rest = TrimLeft(rest.substr(1));
+    rest = TrimLeft(rest.substr(1), kBlanks);
     if (rest == "-") {
       op.kind = Op::DeleteValue;
     } else if (!rest.empty() && rest[0] == '"') {
       auto data = Unquote(rest);
-      if (!data || !TrimLeft(rest).empty()) ParseError(lineNo, "bad quoted text");
+      if (!data || !TrimLeft(rest, kBlanks).empty()) ParseError(lineNo, "bad quoted text");
       op.kind = Op::SetValue;
       op.value.type = REG_SZ;
       op.value.text = *data;
@@ -208,9 +202,9 @@ std::vector<Op> Parse(std::string_view text) {
       std::string hex(rest.substr(7));
       while (!hex.empty() && hex.back() == '\\') {
         hex.pop_back();
-        if (++n >= lines.size() || TrimLeft(lines[n]).empty())
+        if (++n >= lines.size() || TrimLeft(lines[n], kBlanks).empty())
           ParseError(lineNo, "hex data cut short");
-        hex += TrimLeft(lines[n]);
+        hex += TrimLeft(lines[n], kBlanks);
       }
       std::string bytes;
       std::size_t i = 0;

@@ -53,11 +53,9 @@ std::string Join(std::string base, const std::vector<std::string_view>& parts) {
 
 std::optional<std::string> DriveRoot(char letter) {
   if (!std::isalpha(static_cast<unsigned char>(letter))) return std::nullopt;
-  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  const std::string var = std::string("BADUK_DRIVE_") + upper;
+  const std::string var = std::string("BADUK_DRIVE_") + AsciiUpper(letter);
   if (const char* v = std::getenv(var.c_str()); v && *v) return std::string(v);
-  return DataHome() + "/baduk/drive_" +
-         static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  return DataHome() + "/baduk/drive_" + AsciiLower(letter);
 }
 
 std::string FileNameText(std::string_view name) {
