@@ -14,7 +14,6 @@
 #include "platform/system/OtherWindows.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Process.h"
-#include "platform/text/AsciiCase.h"
 
 namespace relaykit {
 
@@ -42,29 +41,6 @@ const std::string& PageValueName(const std::string& name) {
   return name;
 }
 
-// The levels of a key path as the registry reads them: split at "\", empty levels dropped.
-std::vector<std::string_view> KeyLevels(std::string_view path) {
-  std::vector<std::string_view> levels;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '\\') {
-      if (i > start) levels.push_back(path.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return levels;
-}
-
-// True when the key is within (or is) the tree of ancestor, as the registry resolves both:
-// levels compared without regard to ASCII case; "/" and ".." are parts of names there.
-bool KeyWithin(std::string_view key, std::string_view ancestor) {
-  const auto k = KeyLevels(key), a = KeyLevels(ancestor);
-  if (k.size() < a.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (!SameTextAscii(k[i], a[i])) return false;
-  return true;
-}
-
 // A key the page writes, "\Software\" + below: the part below needs a level of its own (the
 // registry ignores empty levels, so "\Software\\" would be "\Software"). It must not lie in
 // the Internet settings, whose proxy every download of the controls follows: a page could
@@ -73,7 +49,7 @@ std::string WritablePageKey(const std::string& below) {
   const std::string key = PageKey(below);
   if (below.find_first_not_of("\\/") == std::string::npos)
     throw std::runtime_error("the key \"" + key + "\" names no key below \\Software");
-  if (KeyWithin(key, shell::kInternetSettingsKey))
+  if (RegKeyWithin(key, shell::kInternetSettingsKey))
     throw std::runtime_error("the key \"" + key +
                              "\" lies in the Internet settings, which pages may not change: nothing was written");
   return key;

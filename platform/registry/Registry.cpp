@@ -191,6 +191,14 @@ LONG Listed(Db& db, HKEY key, DWORD index, EnumCache<T> Handle::*which,
 
 }  // namespace
 
+bool RegKeyWithin(std::string_view key, std::string_view ancestor) {
+  const auto k = regdb::SplitPath(key), a = regdb::SplitPath(ancestor);
+  if (k.size() < a.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (regdb::Fold(k[i]) != regdb::Fold(a[i])) return false;
+  return true;
+}
+
 std::string RegDatabasePath() {
   const char* env = std::getenv("BADUK_REGISTRY");
   if (env && *env) return env;

@@ -116,6 +116,11 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* cchName);
 LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD* type, BYTE* data,
                   DWORD* cbData);
 
+// True when the key path (code page 949, under one root) names ancestor or a key below it,
+// as the registry resolves both: levels split at "\", empty levels dropped, names compared
+// without regard to ASCII case ("/" and ".." are parts of names).
+bool RegKeyWithin(std::string_view key, std::string_view ancestor);
+
 // The database file this process uses (or would use) by the rule above.
 std::string RegDatabasePath();
 // Closes the database and every open handle of this process (the database stays open

@@ -72,6 +72,21 @@ TEST(RegistryPath, ChosenFromTheEnvironment) {
   for (int i = 0; i < 3; ++i) set(names[i], had[i] ? saved[i].c_str() : nullptr);
 }
 
+// Whether a path lies in a key's tree, read as the registry reads both paths.
+TEST(RegistryPath, KeyWithinAnother) {
+  const struct {
+    const char* key;
+    const char* ancestor;
+    bool within;
+  } cases[] = {
+      {"\\Software\\A", "Software\\A", true},      {"Software\\\\a\\B\\", "\\SOFTWARE\\A", true},
+      {"Software\\A", "Software\\A\\B", false},   {"Software\\AB", "Software\\A", false},
+      {"Software/A", "Software", false},          {"Software\\..\\A", "Software\\A", false},
+      {"Software\\A", "", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RegKeyWithin(c.key, c.ancestor), c.within) << c.key << " in " << c.ancestor;
+}
+
 TEST_F(RegistryTest, CreateMakesMissingParentsOpenDoesNot) {
   HKEY h = 0;
   DWORD disp = 0;
