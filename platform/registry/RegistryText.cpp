@@ -121,7 +121,9 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::vector<Op> Parse(std::string_view text) {
+// The lines of the text (a UTF-8 byte order mark dropped), each without its blanks and CR
+// on the right.
+std::vector<std::string_view> SplitLines(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<std::string_view> lines;
   for (std::size_t i = 0; i <= text.size();) {
@@ -130,6 +132,104 @@ std::vector<Op> Parse(std::string_view text) {
     lines.push_back(TrimRight(text.substr(i, j - i), kLineEndBlanks));
     i = j + 1;
   }
+  return lines;
+}
+
+// "[ROOT\path]" creates the key, "[-ROOT\path]" deletes it.
+Op ParseKeyLine(std::string_view line, std::size_t lineNo) {
+  if (line.back() != ']') ParseError(lineNo, "key line without ']'");
+  std::string_view path = line.substr(1, line.size() - 2);
+  const bool remove = !path.empty() && path[0] == '-';
+  if (remove) path.remove_prefix(1);
+  auto parts = regdb::SplitPath(path);
+  auto root = parts.empty() ? std::nullopt : RootId(parts[0]);
+  if (!root) ParseError(lineNo, "unknown root key");
+  parts.erase(parts.begin());
+  for (const auto& p : parts)
+    if (Utf8ToCp949(p).size() > 255) ParseError(lineNo, "key name too long");
+  if (remove && parts.empty()) ParseError(lineNo, "a root key cannot be deleted");
+  return Op{remove ? Op::DeleteKey : Op::CreateKey, *root, parts, {}};
+}
+
+DWORD ParseDword(std::string_view digits, std::size_t lineNo) {
+  if (digits.empty() || digits.size() > 8) ParseError(lineNo, "bad dword");
+  DWORD v = 0;
+  for (char c : digits) {
+    const int d = HexDigit(c);
+    if (d < 0) ParseError(lineNo, "bad dword");
+    v = v << 4 | static_cast<DWORD>(d);
+  }
+  return v;
+}
+
+// The text of hex(1): or hex(2): data: comma-separated bytes of UTF-16LE, continued on the
+// next line after a trailing "\" (n moves past the continuation lines), cut at its first zero.
+std::string ParseHexText(std::string_view first, const std::vector<std::string_view>& lines, std::size_t& n,
+                         std::size_t lineNo) {
+  std::string hex(first);
+  while (!hex.empty() && hex.back() == '\\') {
+    hex.pop_back();
+    if (++n >= lines.size() || TrimLeft(lines[n], kBlanks).empty()) ParseError(lineNo, "hex data cut short");
+    hex += TrimLeft(lines[n], kBlanks);
+  }
+  std::string bytes;
+  std::size_t i = 0;
+  while (i < hex.size()) {
+    while (i < hex.size() && (hex[i] == ' ' || hex[i] == '\t')) ++i;
+    if (i + 1 >= hex.size() || HexDigit(hex[i]) < 0 || HexDigit(hex[i + 1]) < 0) ParseError(lineNo, "bad hex data");
+    bytes.push_back(static_cast<char>(HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1])));
+    i += 2;
+    while (i < hex.size() && (hex[i] == ' ' || hex[i] == '\t')) ++i;
+    if (i < hex.size() && (hex[i++] != ',' || i == hex.size())) ParseError(lineNo, "bad hex data");
+  }
+  if (bytes.size() % 2) ParseError(lineNo, "hex text of an odd length");
+  std::u16string u;
+  for (std::size_t k = 0; k + 1 < bytes.size(); k += 2)
+    u.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) | static_cast<unsigned char>(bytes[k + 1]) << 8));
+  return Utf16ToUtf8(u.substr(0, u.find(char16_t{0})));
+}
+
+// A value line of key: @= or "name"= followed by -, a quoted text, dword: or hex(1|2):. n
+// moves past the line's continuation lines.
+Op ParseValueLine(const Op& key, std::string_view line, const std::vector<std::string_view>& lines, std::size_t& n,
+                  std::size_t lineNo) {
+  Op op = key;
+  std::string_view rest = line;
+  if (rest[0] == '@') {
+    rest.remove_prefix(1);
+  } else {
+    auto name = Unquote(rest);
+    if (!name) ParseError(lineNo, "bad value name");
+    op.value.name = *name;
+  }
+  rest = TrimLeft(rest, kBlanks);
+  if (rest.empty() || rest[0] != '=') ParseError(lineNo, "'=' expected");
+  rest = TrimLeft(rest.substr(1), kBlanks);
+  if (rest == "-") {
+    op.kind = Op::DeleteValue;
+  } else if (!rest.empty() && rest[0] == '"') {
+    auto data = Unquote(rest);
+    if (!data || !TrimLeft(rest, kBlanks).empty()) ParseError(lineNo, "bad quoted text");
+    op.kind = Op::SetValue;
+    op.value.type = REG_SZ;
+    op.value.text = *data;
+  } else if (rest.substr(0, 6) == "dword:") {
+    op.kind = Op::SetValue;
+    op.value.type = REG_DWORD;
+    op.value.number = ParseDword(rest.substr(6), lineNo);
+  } else if (rest.substr(0, 7) == "hex(1):" || rest.substr(0, 7) == "hex(2):") {
+    op.kind = Op::SetValue;
+    op.value.type = rest[4] == '1' ? REG_SZ : REG_EXPAND_SZ;
+    op.value.text = ParseHexText(rest.substr(7), lines, n, lineNo);
+  } else {
+    ParseError(lineNo, "unsupported value");
+  }
+  if (Utf8ToCp949(op.value.name).size() > 16383) ParseError(lineNo, "value name too long");
+  return op;
+}
+
+std::vector<Op> Parse(std::string_view text) {
+  const std::vector<std::string_view> lines = SplitLines(text);
   std::vector<Op> ops;
   bool header = false;
   // The key that value lines belong to (a flag beside a plain Op: gcc 12 at -O3 reports the
@@ -137,8 +237,8 @@ std::vector<Op> Parse(std::string_view text) {
   Op key{};
   bool haveKey = false;
   for (std::size_t n = 0; n < lines.size(); ++n) {
-    std::size_t lineNo = n + 1;
-    std::string_view line = TrimLeft(lines[n], kBlanks);
+    const std::size_t lineNo = n + 1;
+    const std::string_view line = TrimLeft(lines[n], kBlanks);
     if (line.empty() || line[0] == ';') continue;
     if (!ValidUtf8(line)) ParseError(lineNo, "not UTF-8 text");
     if (!header) {
@@ -147,90 +247,13 @@ std::vector<Op> Parse(std::string_view text) {
       continue;
     }
     if (line[0] == '[') {
-      if (line.back() != ']') ParseError(lineNo, "key line without ']'");
-      std::string_view path = line.substr(1, line.size() - 2);
-      bool remove = !path.empty() && path[0] == '-';
-      if (remove) path.remove_prefix(1);
-      auto parts = regdb::SplitPath(path);
-      auto root = parts.empty() ? std::nullopt : RootId(parts[0]);
-      if (!root) ParseError(lineNo, "unknown root key");
-      parts.erase(parts.begin());
-      for (const auto& p : parts)
-        if (Utf8ToCp949(p).size() > 255) ParseError(lineNo, "key name too long");
-      if (remove && parts.empty()) ParseError(lineNo, "a root key cannot be deleted");
-      Op op{remove ? Op::DeleteKey : Op::CreateKey, *root, parts, {}};
-      ops.push_back(op);
-      haveKey = !remove;
-      if (haveKey) key = op;
+      ops.push_back(ParseKeyLine(line, lineNo));
+      haveKey = ops.back().kind == Op::CreateKey;
+      if (haveKey) key = ops.back();
       continue;
     }
     if (!haveKey) ParseError(lineNo, "value outside a key");
-    Op op = key;
-    std::string_view rest = line;
-    if (rest[0] == '@') {
-      rest.remove_prefix(1);
-    } else {
-      auto name = Unquote(rest);
-      if (!name) ParseError(lineNo, "bad value name");
-      op.value.name = *name;
-    }
-    rest = TrimLeft(rest, kBlanks);
-    if (rest.empty() || rest[0] != '=') ParseError(lineNo, "'=' expected");
-    rest = TrimLeft(rest.substr(1), kBlanks);
-    if (rest == "-") {
-      op.kind = Op::DeleteValue;
-    } else if (!rest.empty() && rest[0] == '"') {
-      auto data = Unquote(rest);
-      if (!data || !TrimLeft(rest, kBlanks).empty()) ParseError(lineNo, "bad quoted text");
-      op.kind = Op::SetValue;
-      op.value.type = REG_SZ;
-      op.value.text = *data;
-    } else if (rest.substr(0, 6) == "dword:") {
-      std::string_view digits = rest.substr(6);
-      if (digits.empty() || digits.size() > 8) ParseError(lineNo, "bad dword");
-      DWORD v = 0;
-      for (char c : digits) {
-        int d = HexDigit(c);
-        if (d < 0) ParseError(lineNo, "bad dword");
-        v = v << 4 | static_cast<DWORD>(d);
-      }
-      op.kind = Op::SetValue;
-      op.value.type = REG_DWORD;
-      op.value.number = v;
-    } else if (rest.substr(0, 7) == "hex(1):" || rest.substr(0, 7) == "hex(2):") {
-      op.value.type = rest[4] == '1' ? REG_SZ : REG_EXPAND_SZ;
-      std::string hex(rest.substr(7));
-      while (!hex.empty() && hex.back() == '\\') {
-        hex.pop_back();
-        if (++n >= lines.size() || TrimLeft(lines[n], kBlanks).empty())
-          ParseError(lineNo, "hex data cut short");
-        hex += TrimLeft(lines[n], kBlanks);
-      }
-      std::string bytes;
-      std::size_t i = 0;
-      while (i < hex.size()) {
-        while (i < hex.size() && (hex[i] == ' ' || hex[i] == '\t')) ++i;
-        if (i + 1 >= hex.size() || HexDigit(hex[i]) < 0 || HexDigit(hex[i + 1]) < 0)
-          ParseError(lineNo, "bad hex data");
-        bytes.push_back(static_cast<char>(HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1])));
-        i += 2;
-        while (i < hex.size() && (hex[i] == ' ' || hex[i] == '\t')) ++i;
-        if (i < hex.size() && (hex[i++] != ',' || i == hex.size()))
-          ParseError(lineNo, "bad hex data");
-      }
-      if (bytes.size() % 2) ParseError(lineNo, "hex text of an odd length");
-      std::u16string u;
-      for (std::size_t k = 0; k + 1 < bytes.size(); k += 2)
-        u.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) |
-                                          static_cast<unsigned char>(bytes[k + 1]) << 8));
-      u = u.substr(0, u.find(char16_t{0}));
-      op.kind = Op::SetValue;
-      op.value.text = Utf16ToUtf8(u);
-    } else {
-      ParseError(lineNo, "unsupported value");
-    }
-    if (Utf8ToCp949(op.value.name).size() > 16383) ParseError(lineNo, "value name too long");
-    ops.push_back(std::move(op));
+    ops.push_back(ParseValueLine(key, line, lines, n, lineNo));
   }
   if (!header) ParseError(1, std::string("expected \"") + kHeader + "\"");
   return ops;
