@@ -27,7 +27,7 @@ struct TMarkTexts {
   TMarkTexts() {
     const char* h[mkHangulCount] = {"가", "나", "다", "라", "마", "바", "사", "아", "자"};
     for (int i = 0; i < mkHangulCount; ++i) hangul[i] = Utf8ToCp949(h[i]);
-    const char* s[shapes.size()] = {"△", "Ⅹ", "○", "□"};
+    const char* s[mkSquare - mkTriangle + 1] = {"△", "Ⅹ", "○", "□"};
     for (std::size_t i = 0; i < shapes.size(); ++i) shapes[i] = Utf8ToCp949(s[i]);
     for (int i = 0; i <= mkNumberLast; ++i) numbers[i] = std::to_string(i);
   }
