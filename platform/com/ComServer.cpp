@@ -199,6 +199,7 @@ HRESULT ComServerUnregister(const TComServerClass& cls, HMODULE module) noexcept
 // --- client side ---
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void** object) {
+  SetErrorInfo(0, nullptr);
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
