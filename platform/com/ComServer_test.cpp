@@ -172,7 +172,7 @@ TEST_F(ComServerTest, CreationAndLoadingLeaveOnlyTheirOwnError) {
     const char* what;
     std::function<HRESULT()> call;
     HRESULT hr;
-    const char16_t* source;  // of the call's own error information; nullptr: none
+    const char* source;  // of the call's own error information; nullptr: none
   } rows[] = {
       {"a class not registered",
        [&] {
@@ -185,7 +185,7 @@ TEST_F(ComServerTest, CreationAndLoadingLeaveOnlyTheirOwnError) {
          ComPtr<IUnknown> o;
          return CoCreateInstance(missing, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, o.PutVoid());
        },
-       CO_E_DLLNOTFOUND, u"/nonexistent/lib.so"},
+       CO_E_DLLNOTFOUND, "/nonexistent/lib.so"},
       {"a created object",
        [&] {
          ComPtr<IUnknown> o;
@@ -209,16 +209,11 @@ TEST_F(ComServerTest, CreationAndLoadingLeaveOnlyTheirOwnError) {
   for (const Row& r : rows) {
     SetErrorInfoText(IID_IDispatch, "earlier", "an earlier failure");
     EXPECT_EQ(r.call(), r.hr) << r.what;
-    ComPtr<IErrorInfo> error;
-    const HRESULT got = GetErrorInfo(0, error.Put());
-    if (r.source == nullptr) {
-      EXPECT_EQ(got, S_FALSE) << r.what;
-      continue;
+    const std::optional<TThreadError> error = TakeThreadError();
+    EXPECT_EQ(error.has_value(), r.source != nullptr) << r.what;
+    if (error && r.source) {
+      EXPECT_EQ(error->source, r.source) << r.what;
     }
-    ASSERT_EQ(got, S_OK) << r.what;
-    TBstr source;
-    error->GetSource(source.Put());
-    EXPECT_EQ(source.View(), r.source) << r.what;
   }
 }
 

@@ -228,14 +228,14 @@ TEST_F(DispatchTest, EachCallReportsItsOwnError) {
     DISPID id;
     std::vector<TVariant> args;
     HRESULT hr;
-    HRESULT scode;             // 0: no EXCEPINFO expected
-    const char16_t* described; // the call's own description, or nullptr: no error information
+    HRESULT scode;          // 0: no EXCEPINFO expected
+    const char* described;  // the call's own description, or nullptr: no error information
   } rows[] = {
       // The handler converts its VARIANT argument itself: a null is no text.
       {"conversion inside the member", 18, {TVariant::Null()}, DISP_E_EXCEPTION, DISP_E_TYPEMISMATCH,
-       u"Type mismatch (0x80020005)"},
+       "Type mismatch (0x80020005)"},
       {"a member raising its own text", 16, {TVariant::Str(u"second"), TVariant::I4(0)}, DISP_E_EXCEPTION,
-       E_UNEXPECTED, u"second"},
+       E_UNEXPECTED, "second"},
       {"refused before the member runs", 15, {TVariant::I4(1)}, DISP_E_BADPARAMCOUNT, 0, nullptr},
       {"a call that succeeds", 15, {TVariant::I4(1), TVariant::I4(2)}, S_OK, 0, nullptr},
   };
@@ -250,18 +250,13 @@ TEST_F(DispatchTest, EachCallReportsItsOwnError) {
     EXPECT_EQ(out.hr, r.hr) << r.what;
     EXPECT_EQ(out.info.scode, r.scode) << r.what;
     if (r.scode != 0) {
-      EXPECT_EQ(BstrView(out.info.bstrDescription), r.described) << r.what;
+      EXPECT_EQ(BstrToCp949(out.info.bstrDescription), r.described) << r.what;
     }
-    ComPtr<IErrorInfo> error;
-    const HRESULT got = GetErrorInfo(0, error.Put());
-    if (r.described == nullptr) {
-      EXPECT_EQ(got, S_FALSE) << r.what;
-      continue;
+    const std::optional<TThreadError> error = TakeThreadError();
+    EXPECT_EQ(error.has_value(), r.described != nullptr) << r.what;
+    if (error && r.described) {
+      EXPECT_EQ(error->description, r.described) << r.what;
     }
-    ASSERT_EQ(got, S_OK) << r.what;
-    TBstr d;
-    error->GetDescription(d.Put());
-    EXPECT_EQ(BstrView(d.Get()), r.described) << r.what;
   }
 }
 
