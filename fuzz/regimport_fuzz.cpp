@@ -1,9 +1,11 @@
 // Registry text import (the import of baduk_reg): before each input the registry holds the
 // same few keys and values. A text the import refuses raises ERegistryException, and both
 // roots are exactly as they were: an import is all or nothing. A refusal of the text itself
-// names a line of it. A text the import takes leaves a registry whose export reads back as
-// it is: both roots cleared and their exports imported again export the same texts. Every
-// key name stored fits the registry's 255 bytes of code page 949.
+// names a line of it. A text the import takes changed what it says and nothing else: the
+// roots' exports after it hold what a model of the layout (regimport_model.h, written apart
+// from the importer) makes of the exports before it with the text applied. Its registry's
+// export reads back as it is: both roots cleared and their exports imported again export
+// the same texts. Every key name stored fits the registry's 255 bytes of code page 949.
 //
 // Input: the text. One registry database (on tmpfs where there is one) serves every input.
 #include <stdlib.h>
@@ -17,6 +19,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/regimport_model.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/CodePage.h"
 
@@ -86,6 +89,17 @@ void CheckKeyNames(const std::string& exported) {
   }
 }
 
+// The model of both roots as their exports show them.
+regimport_model::Registry Modelled(const std::string& user, const std::string& classes) {
+  regimport_model::Registry model;
+  std::string why;
+  if (!regimport_model::Apply(user, model, why) || !regimport_model::Apply(classes, model, why)) {
+    std::fprintf(stderr, "regimport_fuzz: the model cannot read an export: %s\n", why.c_str());
+    std::abort();
+  }
+  return model;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -109,6 +123,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string userAfter = Export("HKEY_CURRENT_USER"), classesAfter = Export("HKEY_CLASSES_ROOT");
+  regimport_model::Registry expected = Modelled(user, classes);
+  std::string why;
+  if (!regimport_model::Apply(text, expected, why)) {
+    std::fprintf(stderr, "regimport_fuzz: the import took a text outside the layout: %s\n", why.c_str());
+    std::abort();
+  }
+  const std::string difference = regimport_model::Difference(expected, Modelled(userAfter, classesAfter));
+  if (!difference.empty()) {
+    std::fprintf(stderr, "regimport_fuzz: the import changed other than the text said: %s\n", difference.c_str());
+    std::abort();
+  }
   CheckKeyNames(userAfter);
   CheckKeyNames(classesAfter);
   Clear();

@@ -107,6 +107,7 @@ HRESULT TActiveFormControl::Fail() noexcept {
 }
 
 HRESULT TActiveFormControl::Embed(HWND parent, LONG left, LONG top, LONG width, LONG height) {
+  SetErrorInfo(0, nullptr);
   if (embedded_) return E_UNEXPECTED;
   if (parent == 0 || width < 0 || height < 0) return E_INVALIDARG;
   try {
@@ -121,6 +122,7 @@ HRESULT TActiveFormControl::Embed(HWND parent, LONG left, LONG top, LONG width, 
 }
 
 HRESULT TActiveFormControl::SetBounds(LONG left, LONG top, LONG width, LONG height) {
+  SetErrorInfo(0, nullptr);
   if (!embedded_) return E_UNEXPECTED;
   if (width < 0 || height < 0) return E_INVALIDARG;
   try {
@@ -132,6 +134,7 @@ HRESULT TActiveFormControl::SetBounds(LONG left, LONG top, LONG width, LONG heig
 }
 
 HRESULT TActiveFormControl::Unembed() {
+  SetErrorInfo(0, nullptr);
   if (!embedded_) return S_FALSE;
   try {
     form_->Hide();

@@ -280,6 +280,47 @@ TEST_P(ControlLibraryTest, UnregisterLeavesNoKey) {
             REGDB_E_CLASSNOTREG);
 }
 
+// What other programs put below the control's keys outlives its unregistration: each key
+// goes only when nothing but what registration wrote is left in it.
+TEST_P(ControlLibraryTest, UnregisterLeavesWhatOthersAdded) {
+  const std::string k = std::string("CLSID\\") + lib_.clsid;
+  const std::string progId = std::string(lib_.name) + "." + lib_.coclass;
+  const std::string root = "HKEY_CLASSES_ROOT\\";
+  const std::string category = "{40FC6ED4-2438-11CF-A3DB-080036F12502}";
+  RegImportText("Windows Registry Editor Version 5.00\n\n"
+                "[" + root + k + "\\Implemented Categories\\" + category + "]\n\n"
+                "[" + root + k + "\\InprocServer32]\n\"Assembly\"=\"other\"\n\n"
+                "[" + root + k + "\\Verb\\1]\n@=\"Open,0,2\"\n\n"
+                "[" + root + k + "\\MiscStatus\\2]\n\n"
+                "[" + root + progId + "\\CurVer]\n@=\"" + progId + ".1\"\n");
+  ASSERT_EQ(server_.UnregisterServer(), S_OK);
+  std::set<std::string> keys;
+  Walk(k, keys);
+  Walk(progId, keys);
+  const std::set<std::string> expected{
+      k + "|",
+      k + "\\Implemented Categories|",
+      k + "\\Implemented Categories\\" + category + "|",
+      k + "\\InprocServer32|",
+      k + "\\InprocServer32|Assembly=other",
+      k + "\\MiscStatus|",
+      k + "\\MiscStatus\\2|",
+      k + "\\Verb|",
+      k + "\\Verb\\1|",
+      k + "\\Verb\\1|=Open,0,2",
+      progId + "|",
+      progId + "\\CurVer|",
+      progId + "\\CurVer|=" + progId + ".1",
+  };
+  EXPECT_EQ(keys, expected);
+  // The class is no longer there to be created.
+  ComPtr<IDispatch> d;
+  EXPECT_EQ(CoCreateInstance(Guid(lib_.clsid), nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, d.PutVoid()),
+            REGDB_E_CLASSNOTREG);
+  CLSID named{};
+  EXPECT_EQ(CLSIDFromProgID(progId, &named), CO_E_CLASSSTRING);
+}
+
 TEST_P(ControlLibraryTest, RegistrationFailsWhereTheRegistryCannotBeWritten) {
   UseDatabase("/proc/baduk-no-such-folder/registry.db");
   EXPECT_EQ(server_.RegisterServer(), E_FAIL);

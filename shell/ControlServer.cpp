@@ -23,6 +23,7 @@ const TControlRuntime& ControlRuntime(const TControlClass& cls) {
 }
 
 HRESULT CreateControl(const TControlClass& cls, IUnknown* outer, REFIID iid, void** object) noexcept {
+  SetErrorInfo(0, nullptr);
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   if (outer != nullptr) return CLASS_E_NOAGGREGATION;

@@ -173,5 +173,13 @@ TEST_F(AgentPageTest, APageCannotChooseTheProxyOfTheDownloads) {
     EXPECT_EQ(ReadValue(key, "ProxyServer"), elsewhereProxy) << key;
 }
 
+// A failed call's error stays with it: the page sees each failing call's own reason.
+TEST_F(AgentPageTest, EachFailingCallReportsItsOwnError) {
+  const TRun page = RunPage("errors", "{}", {RELAYKIT_PATH});
+  EXPECT_EQ(page.Exit, 0) << page.Output;
+  const std::string lines = "errors: ok\n";
+  EXPECT_EQ(page.Output.substr(0, lines.size()), lines) << page.Output;
+}
+
 }  // namespace
 }  // namespace halvex_test

@@ -8,6 +8,7 @@
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/Variant.h"
 
 namespace {
 
@@ -160,6 +161,20 @@ TEST(ComErrorInfo, OleCheckRaisesWithTheCallersMessage) {
     EXPECT_STREQ(e.what(), "the reason");
   }
   EXPECT_NO_THROW(OleCheck(S_FALSE));
+}
+
+// A variant conversion sets no error information, so its failure names its own code even
+// while an earlier failure's error is still on the thread.
+TEST(ComErrorInfo, AFailedConversionSaysItsOwnReason) {
+  SetErrorInfoText(IID_IDispatch, "src", "an earlier failure");
+  try {
+    (void)TVariant::Null().AsCp949();
+    FAIL() << "no exception";
+  } catch (const EOleSysError& e) {
+    EXPECT_EQ(e.ErrorCode(), DISP_E_TYPEMISMATCH);
+    EXPECT_STREQ(e.what(), "Type mismatch (0x80020005)");
+  }
+  SetErrorInfo(0, nullptr);
 }
 
 }  // namespace

@@ -89,10 +89,25 @@ bool DeleteTree(const std::string& key) {
   return RegDeleteTree(HKEY_CLASSES_ROOT, key.c_str()) == ERROR_SUCCESS || !KeyExists(key);
 }
 
-bool DeleteKeyIfEmpty(const std::string& key) {
-  if (!KeyExists(key)) return true;
-  LONG r = RegDeleteKey(HKEY_CLASSES_ROOT, key.c_str());
-  return r == ERROR_SUCCESS || r == ERROR_ACCESS_DENIED;
+bool DeleteWrittenKey(const std::string& key, std::initializer_list<const char*> values) {
+  bool leftOver = false;
+  {
+    Key k(key, KEY_ALL_ACCESS, false);
+    if (!k.Get()) return !KeyExists(key);
+    for (const char* name : values) {
+      const LONG r = RegDeleteValue(k.Get(), name);
+      if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND) return false;
+    }
+    char name[8];
+    DWORD size = sizeof name;
+    const LONG r = RegEnumValue(k.Get(), 0, name, &size, nullptr, nullptr, nullptr);
+    if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA && r != ERROR_NO_MORE_ITEMS) return false;
+    leftOver = r != ERROR_NO_MORE_ITEMS;
+  }
+  if (leftOver) return true;
+  const LONG r = RegDeleteKey(HKEY_CLASSES_ROOT, key.c_str());
+  // Refused for a key with subkeys: those are someone else's, and the key stays for them.
+  return r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND || r == ERROR_ACCESS_DENIED;
 }
 
 }  // namespace com_registry

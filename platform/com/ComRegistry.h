@@ -2,6 +2,7 @@
 // The few registry operations COM needs, on HKEY_CLASSES_ROOT. Key paths are below the
 // root ("CLSID\{...}\InprocServer32"); texts are code page 949.
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,11 @@ bool WriteUtf8(const std::string& key, const std::string& name, const std::strin
 bool CreateKey(const std::string& key);
 // Deletes the key with everything below it; a missing key counts as deleted.
 bool DeleteTree(const std::string& key);
-// Deletes the key when it has no subkeys left; true when it is gone or was never there.
-bool DeleteKeyIfEmpty(const std::string& key);
+// Takes back what registration wrote in one key: the values named ("" the default value),
+// then the key itself, as the platform deletes a key, when nothing else is left in it. A
+// key that still holds a subkey or a value someone else put there stays, with that in it.
+// True when that is done (a missing key or value counts as deleted), false when the
+// registry refused a step.
+bool DeleteWrittenKey(const std::string& key, std::initializer_list<const char*> values);
 
 }  // namespace com_registry

@@ -135,20 +135,24 @@ bool RegisterClassKeys(const TComServerClass& cls, const std::string& descriptio
 }
 
 bool UnregisterClassKeys(const TComServerClass& cls) {
-  using namespace com_registry;
+  using com_registry::DeleteWrittenKey;
   const std::string key = ClsidKey(cls.clsid);
+  // Key by key in the order registration's keys are taken back, each with the values it got;
+  // what another program added below our keys (a category, a CurVer) stays, and so do the
+  // keys that hold it.
   bool ok = true;
   if (cls.control != nullptr) {
-    for (const char* sub : {"\\Verb\\0", "\\Verb", "\\Control", "\\ToolboxBitmap32", "\\MiscStatus\\1",
-                            "\\MiscStatus", "\\TypeLib", "\\Version"})
-      ok = ok && DeleteTree(key + sub);
+    ok = DeleteWrittenKey(key + "\\Verb\\0", {""}) && DeleteWrittenKey(key + "\\Verb", {}) &&
+         DeleteWrittenKey(key + "\\Control", {}) && DeleteWrittenKey(key + "\\ToolboxBitmap32", {""}) &&
+         DeleteWrittenKey(key + "\\MiscStatus\\1", {""}) && DeleteWrittenKey(key + "\\MiscStatus", {""}) &&
+         DeleteWrittenKey(key + "\\TypeLib", {""}) && DeleteWrittenKey(key + "\\Version", {""});
   }
   // The ProgID is left alone when another class has taken it over since.
-  auto named = ReadString(cls.progId + "\\Clsid", "");
+  auto named = com_registry::ReadString(cls.progId + "\\Clsid", "");
   if (named && GuidFromString(*named) == cls.clsid)
-    ok = ok && DeleteTree(cls.progId + "\\Clsid") && DeleteTree(cls.progId);
-  return ok && DeleteTree(key + "\\ProgID") && DeleteTree(key + "\\InprocServer32") &&
-         DeleteTree(key);
+    ok = ok && DeleteWrittenKey(cls.progId + "\\Clsid", {""}) && DeleteWrittenKey(cls.progId, {""});
+  return ok && DeleteWrittenKey(key + "\\ProgID", {""}) &&
+         DeleteWrittenKey(key + "\\InprocServer32", {"", "ThreadingModel"}) && DeleteWrittenKey(key, {""});
 }
 
 }  // namespace
@@ -199,6 +203,7 @@ HRESULT ComServerUnregister(const TComServerClass& cls, HMODULE module) noexcept
 // --- client side ---
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void** object) {
+  SetErrorInfo(0, nullptr);
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;

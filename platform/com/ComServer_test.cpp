@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "platform/com/Bstr.h"
@@ -157,6 +158,63 @@ TEST_F(ComServerTest, UnknownClassesAreRefused) {
   ASSERT_EQ(server_.GetClassObject(CLSID_Sample, IID_IClassFactory, factory.PutVoid()), S_OK);
   auto outer = reinterpret_cast<IUnknown*>(factory.Get());
   EXPECT_EQ(factory->CreateInstance(outer, IID_IUnknown, object.PutVoid()), CLASS_E_NOAGGREGATION);
+}
+
+// Creation and type library loading, after an earlier failure left its error on the thread:
+// what a caller finds afterwards is the call's own error or none.
+TEST_F(ComServerTest, CreationAndLoadingLeaveOnlyTheirOwnError) {
+  const CLSID other = MakeGuid("0F0F0F0F-1111-2222-3333-444444444445");
+  const CLSID missing = MakeGuid("0F0F0F0F-1111-2222-3333-444444444446");
+  RegImportText("Windows Registry Editor Version 5.00\n\n"
+                "[HKEY_CLASSES_ROOT\\CLSID\\{0F0F0F0F-1111-2222-3333-444444444446}\\InprocServer32]\n"
+                "@=\"/nonexistent/lib.so\"\n");
+  struct Row {
+    const char* what;
+    std::function<HRESULT()> call;
+    HRESULT hr;
+    const char* source;  // of the call's own error information; nullptr: none
+  } rows[] = {
+      {"a class not registered",
+       [&] {
+         ComPtr<IUnknown> o;
+         return CoCreateInstance(other, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, o.PutVoid());
+       },
+       REGDB_E_CLASSNOTREG, nullptr},
+      {"a library that does not load",
+       [&] {
+         ComPtr<IUnknown> o;
+         return CoCreateInstance(missing, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, o.PutVoid());
+       },
+       CO_E_DLLNOTFOUND, "/nonexistent/lib.so"},
+      {"a created object",
+       [&] {
+         ComPtr<IUnknown> o;
+         return CoCreateInstance(CLSID_Sample, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, o.PutVoid());
+       },
+       S_OK, nullptr},
+      {"a type library file that is not there",
+       [&] {
+         ComPtr<ITypeLib> lib;
+         return LoadTypeLib("/nonexistent/file.tlb", lib.Put());
+       },
+       TYPE_E_CANTLOADLIBRARY, nullptr},
+      {"a type library that loads",
+       [&] {
+         ComPtr<ITypeLib> lib;
+         return LoadTypeLib(SAMPLE_IDL, lib.Put());
+       },
+       S_OK, nullptr},
+  };
+  ASSERT_EQ(server_.RegisterServer(), S_OK);
+  for (const Row& r : rows) {
+    SetErrorInfoText(IID_IDispatch, "earlier", "an earlier failure");
+    EXPECT_EQ(r.call(), r.hr) << r.what;
+    const std::optional<TThreadError> error = TakeThreadError();
+    EXPECT_EQ(error.has_value(), r.source != nullptr) << r.what;
+    if (error && r.source) {
+      EXPECT_EQ(error->source, r.source) << r.what;
+    }
+  }
 }
 
 TEST_F(ComServerTest, CanUnloadNowFollowsLivingObjects) {

@@ -28,6 +28,20 @@ inline DISPID DispIdOf(IDispatch* d, const char16_t* name) {
   return id;
 }
 
+// The thread's error information, taken as a caller takes it after a failed call: its source
+// and description (code page 949); nullopt when the thread holds none.
+struct TThreadError {
+  std::string source, description;
+};
+inline std::optional<TThreadError> TakeThreadError() {
+  ComPtr<IErrorInfo> error;
+  if (GetErrorInfo(0, error.Put()) != S_OK) return std::nullopt;
+  TBstr source, description;
+  error->GetSource(source.Put());
+  error->GetDescription(description.Put());
+  return TThreadError{source.ToCp949(), description.ToCp949()};
+}
+
 // The outcome of one Invoke.
 struct TCallResult {
   HRESULT hr = E_FAIL;

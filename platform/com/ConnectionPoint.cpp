@@ -117,6 +117,7 @@ HRESULT TConnectionPoint::GetConnectionPointContainer(IConnectionPointContainer*
 }
 
 HRESULT TConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
+  SetErrorInfo(0, nullptr);
   if (cookie) *cookie = 0;
   if (sink == nullptr || cookie == nullptr) return E_POINTER;
   if (container_ == nullptr) return E_UNEXPECTED;

@@ -237,7 +237,7 @@ VARIANT& TDispatchCall::Variant(UINT index) {
 namespace {
 TVariant Converted(const VARIANT& v, VARTYPE vt) {
   TVariant out;
-  OleCheck(VariantChangeType(&out, &v, 0, vt));
+  OleCheckCode(VariantChangeType(&out, &v, 0, vt));
   return out;
 }
 }  // namespace
@@ -324,6 +324,7 @@ HRESULT TDispatcherCore::GetTypeInfo(UINT index, LCID, ITypeInfo** info) const n
 
 HRESULT TDispatcherCore::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
                                        DISPID* ids) const noexcept {
+  SetErrorInfo(0, nullptr);
   if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
   return info_->GetIDsOfNames(names, count, ids);
 }
@@ -331,6 +332,9 @@ HRESULT TDispatcherCore::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, 
 HRESULT TDispatcherCore::Invoke(void* self, DISPID id, REFIID iid, LCID, WORD flags,
                                 DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
                                 UINT* argErr) const noexcept {
+  // What a caller finds on the thread after this call is this call's own failure or
+  // nothing, never an earlier call's.
+  SetErrorInfo(0, nullptr);
   if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
   if (params == nullptr) return E_INVALIDARG;
   if ((params->cArgs > 0 && params->rgvarg == nullptr) || params->cNamedArgs > params->cArgs ||

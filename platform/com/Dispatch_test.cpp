@@ -220,6 +220,46 @@ TEST_F(DispatchTest, ExceptionsBecomeExcepInfo) {
   EXPECT_EQ(disp_->Invoke(16, IID_NULL, 0, DISPATCH_METHOD, &p, nullptr, nullptr, nullptr), DISP_E_EXCEPTION);
 }
 
+// Each call's error information is its own: after a call that failed with "first", a later
+// failing call reports its own failure, and a call that does not raise leaves none at all.
+TEST_F(DispatchTest, EachCallReportsItsOwnError) {
+  struct Row {
+    const char* what;
+    DISPID id;
+    std::vector<TVariant> args;
+    HRESULT hr;
+    HRESULT scode;          // 0: no EXCEPINFO expected
+    const char* described;  // the call's own description, or nullptr: no error information
+  } rows[] = {
+      // The handler converts its VARIANT argument itself: a null is no text.
+      {"conversion inside the member", 18, {TVariant::Null()}, DISP_E_EXCEPTION, DISP_E_TYPEMISMATCH,
+       "Type mismatch (0x80020005)"},
+      {"a member raising its own text", 16, {TVariant::Str(u"second"), TVariant::I4(0)}, DISP_E_EXCEPTION,
+       E_UNEXPECTED, "second"},
+      {"refused before the member runs", 15, {TVariant::I4(1)}, DISP_E_BADPARAMCOUNT, 0, nullptr},
+      {"a call that succeeds", 15, {TVariant::I4(1), TVariant::I4(2)}, S_OK, 0, nullptr},
+  };
+  for (const Row& r : rows) {
+    Invoked first;
+    Call(disp_.Get(), 16, DISPATCH_METHOD, {TVariant::Str(u"first"), TVariant::I4(E_ACCESSDENIED)}, first);
+    ASSERT_EQ(first.hr, DISP_E_EXCEPTION);
+    ASSERT_EQ(BstrView(first.info.bstrDescription), u"first");
+
+    Invoked out;
+    Call(disp_.Get(), r.id, DISPATCH_METHOD, r.args, out);
+    EXPECT_EQ(out.hr, r.hr) << r.what;
+    EXPECT_EQ(out.info.scode, r.scode) << r.what;
+    if (r.scode != 0) {
+      EXPECT_EQ(BstrToCp949(out.info.bstrDescription), r.described) << r.what;
+    }
+    const std::optional<TThreadError> error = TakeThreadError();
+    EXPECT_EQ(error.has_value(), r.described != nullptr) << r.what;
+    if (error && r.described) {
+      EXPECT_EQ(error->description, r.described) << r.what;
+    }
+  }
+}
+
 TEST_F(DispatchTest, ByReferenceArgumentsAreWrittenBack) {
   // VARIANT* parameters see the caller's own variants.
   TVariant first = TVariant::I4(1), second = TVariant::Str(u"two");

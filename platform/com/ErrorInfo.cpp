@@ -153,6 +153,10 @@ std::string HResultText(HRESULT hr) {
   return name ? std::string(name) + " (" + code + ")" : std::string("OLE error ") + code;
 }
 
+void OleCheckCode(HRESULT hr) {
+  if (FAILED(hr)) throw EOleSysError(HResultText(hr), hr);
+}
+
 void OleCheck(HRESULT hr) {
   if (SUCCEEDED(hr)) return;
   ComPtr<IErrorInfo> error;

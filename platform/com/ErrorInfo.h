@@ -22,12 +22,18 @@ class EOleSysError : public std::runtime_error {
 };
 
 // Raises EOleSysError for a failed HRESULT, with the message of the current error
-// information when there is one, else a generic text naming the code.
+// information when there is one, else a generic text naming the code. For calls that leave
+// error information on failure and clear it when they begin (type libraries, creation).
 void OleCheck(HRESULT hr);
+// The same for calls that never set error information (the variant functions): the message
+// is the code's own text, whatever an earlier failure left on the thread.
+void OleCheckCode(HRESULT hr);
 
 // A new, empty error object.
 HRESULT CreateErrorInfo(ICreateErrorInfo** info);
-// Replaces this thread's error object (nullptr clears it). reserved must be 0.
+// Replaces this thread's error object (nullptr clears it). reserved must be 0. A call that
+// reports failures through error information clears it when it begins, so what a caller
+// finds after it is that call's own (or nothing).
 HRESULT SetErrorInfo(ULONG reserved, IErrorInfo* info);
 // Hands out and clears this thread's error object; S_FALSE and nullptr when there is none.
 HRESULT GetErrorInfo(ULONG reserved, IErrorInfo** info);

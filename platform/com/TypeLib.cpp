@@ -229,6 +229,7 @@ const TypeDescription* LibraryDescription::FindType(REFGUID guid) const {
 }
 
 HRESULT LoadTypeLibFromText(std::string_view idl, ITypeLib** lib) {
+  SetErrorInfo(0, nullptr);
   if (lib == nullptr) return E_INVALIDARG;
   *lib = nullptr;
   try {
@@ -246,6 +247,7 @@ HRESULT LoadTypeLibFromText(std::string_view idl, ITypeLib** lib) {
 }
 
 HRESULT LoadTypeLibFromModule(HMODULE module, ITypeLib** lib) {
+  SetErrorInfo(0, nullptr);
   if (lib == nullptr) return E_INVALIDARG;
   *lib = nullptr;
   HRSRC r = FindResource(module, 1, "TYPELIB");
@@ -256,6 +258,7 @@ HRESULT LoadTypeLibFromModule(HMODULE module, ITypeLib** lib) {
 }
 
 HRESULT LoadTypeLib(const char* path, ITypeLib** lib) {
+  SetErrorInfo(0, nullptr);
   if (lib == nullptr || path == nullptr) return E_INVALIDARG;
   *lib = nullptr;
   try {

@@ -547,7 +547,7 @@ void ClearExcepInfo(EXCEPINFO* info) {
 
 TVariant::TVariant(const VARIANT& v) {
   VariantInit(this);
-  OleCheck(VariantCopy(this, &v));
+  OleCheckCode(VariantCopy(this, &v));
 }
 
 TVariant::TVariant(TVariant&& v) noexcept {
@@ -556,7 +556,7 @@ TVariant::TVariant(TVariant&& v) noexcept {
 }
 
 TVariant& TVariant::operator=(const TVariant& v) {
-  OleCheck(VariantCopy(this, &v));
+  OleCheckCode(VariantCopy(this, &v));
   return *this;
 }
 
@@ -622,19 +622,19 @@ TVariant TVariant::RefVariant(VARIANT* target) {
 
 std::string TVariant::AsCp949() const {
   TVariant t;
-  OleCheck(VariantChangeType(&t, this, 0, VT_BSTR));
+  OleCheckCode(VariantChangeType(&t, this, 0, VT_BSTR));
   return BstrToCp949(t.bstrVal);
 }
 
 LONG TVariant::AsLong() const {
   TVariant t;
-  OleCheck(VariantChangeType(&t, this, 0, VT_I4));
+  OleCheckCode(VariantChangeType(&t, this, 0, VT_I4));
   return t.lVal;
 }
 
 bool TVariant::AsBool() const {
   TVariant t;
-  OleCheck(VariantChangeType(&t, this, 0, VT_BOOL));
+  OleCheckCode(VariantChangeType(&t, this, 0, VT_BOOL));
   return t.boolVal != 0;
 }
 

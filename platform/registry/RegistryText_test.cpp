@@ -1,7 +1,11 @@
 // The registry as registry-editor text: export, import, and the baduk_reg command.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/registry/RegistryTestSupport.h"
@@ -133,9 +137,11 @@ TEST_F(RegistryTest, ImportErrorsNameTheLineAndWriteNothing) {
   }
 }
 
-// Runs baduk_reg with the test's database; returns its standard output.
-std::string RunTool(const std::string& args, int* status) {
+// Runs baduk_reg with the test's database, stopped after seconds when given; returns its
+// standard output.
+std::string RunTool(const std::string& args, int* status, int seconds = 0) {
   std::string cmd = std::string(BADUK_BINARY_DIR) + "/platform/registry/baduk_reg " + args;
+  if (seconds > 0) cmd = "timeout " + std::to_string(seconds) + " " + cmd;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return {};
   std::string out;
@@ -170,6 +176,50 @@ TEST_F(RegistryTest, CommandImportsListsAndExports) {
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Demo"));
   EXPECT_EQ(reg.ReadInteger("Count"), 30);
+}
+
+// A registry text of the given size: a key, a value, and a comment that fills the rest.
+std::string SizedText(const std::string& file, off_t size) {
+  std::ofstream(file) << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Sized]\n"
+                         "\"Name\"=\"kept\"\n;";
+  EXPECT_EQ(::truncate(file.c_str(), size), 0);
+  return file;
+}
+
+// The import reads a regular file of at most 64 MB and nothing else: whatever is refused
+// is refused with its reason, before it is read, and writes nothing.
+TEST_F(RegistryTest, CommandImportsOnlyARegularFileOfAtMost64MB) {
+  RegCloseDatabase();
+  const off_t limit = off_t{64} << 20;
+  std::filesystem::create_directories(dir_ + "/folder.reg");
+  const std::string large = SizedText(dir_ + "/large.reg", limit + 1);
+  struct Row {
+    std::string args;
+    std::string message;
+  } rows[] = {
+      {dir_ + "/folder.reg", "baduk_reg: " + dir_ + "/folder.reg is a folder, not a registry text file\n"},
+      {"/dev/zero", "baduk_reg: /dev/zero is not a regular file\n"},
+      {large, "baduk_reg: " + large + " is too large (67108865 bytes; an import reads at most 64 MB)\n"},
+      {"- < " + large, "baduk_reg: standard input is too large (67108865 bytes; an import reads at most 64 MB)\n"},
+      {"- < /dev/zero", "baduk_reg: standard input is too large (an import reads at most 64 MB)\n"},
+      {dir_ + "/missing.reg", "baduk_reg: cannot read " + dir_ + "/missing.reg: No such file or directory\n"},
+  };
+  for (const Row& r : rows) {
+    int status = -1;
+    // A tool that reads without end is stopped (exit status 124).
+    EXPECT_EQ(RunTool("import " + r.args + " 2>&1", &status, 60), r.message) << r.args;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << r.args << ": " << status;
+    TRegistry reg;
+    EXPECT_FALSE(reg.KeyExists("\\Software\\Sized")) << r.args;
+    RegCloseDatabase();
+  }
+  // A text of just 64 MB is read and imported.
+  int status = -1;
+  EXPECT_EQ(RunTool("import " + SizedText(dir_ + "/full.reg", limit) + " 2>&1", &status, 60), "");
+  EXPECT_EQ(status, 0);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Sized"));
+  EXPECT_EQ(reg.ReadString("Name"), "kept");
 }
 
 }  // namespace

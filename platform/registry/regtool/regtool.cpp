@@ -1,9 +1,15 @@
 // baduk_reg: the registry from the command line, for people and tests.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "platform/registry/Registry.h"
@@ -18,11 +24,73 @@ const char* const kUsage =
     "  export KEY [FILE]   KEY and everything below it as registry-editor text\n"
     "                      (to FILE, else to standard output)\n"
     "  import FILE         writes the keys and values of a registry-editor text file\n"
-    "                      (- reads standard input); all of it or, on an error, nothing\n"
+    "                      (- reads standard input); all of it or, on an error, nothing;\n"
+    "                      FILE is a regular file of at most 64 MB\n"
     "  path                the database file in use\n"
     "KEY begins with HKEY_CURRENT_USER (HKCU) or HKEY_CLASSES_ROOT (HKCR). Text is UTF-8.\n"
     "The database is $BADUK_REGISTRY, else $XDG_DATA_HOME/baduk/registry.db, else\n"
     "~/.local/share/baduk/registry.db.\n";
+
+// The most an import reads: the tool reads its text whole, so a file of any size, or a
+// stream without end, is refused rather than read.
+constexpr std::size_t kMaxImportBytes = std::size_t{64} << 20;
+
+// Reads the text of an import: a regular file's, or standard input's for "-". False, with
+// the reason on standard error, for a folder or anything else that is not a regular file,
+// for more than kMaxImportBytes and for a failed read.
+bool ReadImportText(const std::string& name, std::string& text) {
+  const bool standardInput = name == "-";
+  const std::string shown = standardInput ? std::string("standard input") : name;
+  // Not blocking: a pipe with no writer is refused below, not waited for.
+  const int fd = standardInput ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    std::cerr << "baduk_reg: cannot read " << shown << ": " << std::strerror(errno) << "\n";
+    return false;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd != STDIN_FILENO) ::close(fd);
+    }
+  } closer{fd};
+  // Standard input may be a pipe; a named file must be a regular one. Either's size, where
+  // it has one, is looked at before anything is read.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    std::cerr << "baduk_reg: cannot read " << shown << ": " << std::strerror(errno) << "\n";
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    std::cerr << "baduk_reg: " << shown << " is a folder, not a registry text file\n";
+    return false;
+  }
+  if (!standardInput && !S_ISREG(st.st_mode)) {
+    std::cerr << "baduk_reg: " << shown << " is not a regular file\n";
+    return false;
+  }
+  if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > kMaxImportBytes) {
+    std::cerr << "baduk_reg: " << shown << " is too large (" << st.st_size
+              << " bytes; an import reads at most 64 MB)\n";
+    return false;
+  }
+  text.clear();
+  char buf[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::cerr << "baduk_reg: cannot read " << shown << ": " << std::strerror(errno) << "\n";
+      return false;
+    }
+    // A file that grows while it is read, or standard input, is held to the same limit.
+    if (text.size() + static_cast<std::size_t>(n) > kMaxImportBytes) {
+      std::cerr << "baduk_reg: " << shown << " is too large (an import reads at most 64 MB)\n";
+      return false;
+    }
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+}
 
 int List(const std::string& keyPath) {
   auto parts = regdb::SplitPath(keyPath);
@@ -80,19 +148,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (cmd == "import" && argc == 3) {
-      std::string name = argv[2];
-      std::stringstream buf;
-      if (name == "-") {
-        buf << std::cin.rdbuf();
-      } else {
-        std::ifstream in(name, std::ios::binary);
-        if (!in) {
-          std::cerr << "baduk_reg: cannot read " << name << "\n";
-          return 1;
-        }
-        buf << in.rdbuf();
-      }
-      RegImportText(buf.str());
+      std::string text;
+      if (!ReadImportText(argv[2], text)) return 1;
+      RegImportText(text);
       return 0;
     }
     if (cmd == "path" && argc == 2) {
