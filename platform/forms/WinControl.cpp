@@ -72,7 +72,7 @@ void TWinControl::InsertControl(TControl* c) {
     graphics_.push_back(c);
   if (c->parentColor_) c->AdoptParentColor();
   if (c->parentFont_) c->AdoptParentFont();
-  if (c->parentShowHint_) c->showHint_ = showHint_;
+  if (c->parentShowHint_) c->AdoptParentShowHint();
   if (c->IsWindowed()) {
     if (handle_) static_cast<TWinControl*>(c)->CreateWnd();
   } else {
