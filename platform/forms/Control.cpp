@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/forms/ControlSupport.h"
+#include "platform/forms/Forms.h"
 #include "platform/forms/WinControl.h"
 #include "platform/windows/WindowSystem.h"
 
@@ -39,6 +40,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TControl::~TControl() {
+  Application()->ControlDestroyed(this);
   font_.OnChange = nullptr;
   if (parent_) parent_->RemoveControl(this);
 }

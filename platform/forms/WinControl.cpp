@@ -185,6 +185,10 @@ void TWinControl::MainWndProc(HWND h, TMessage& m) {
       return;
     }
     if (m.Msg == WM_CREATE) return;
+    if (forms_detail::IsMouseMessage(m.Msg) || m.Msg == CM_MOUSELEAVE) {
+      Application()->HintMouseMessage(this, m);
+      if (!alive) return;
+    }
     WndProc(m);
   } catch (const std::exception& e) {
     if (alive) CancelMode();
