@@ -10,6 +10,7 @@
 #include "board/BoardFormTestSupport.h"
 #include "controls/lecture/XUserLectureImpl1.h"
 #include "platform/com/Variant.h"
+#include "platform/forms/FormsTestSupport.h"
 #include "platform/system/Paths.h"
 #include "service/SampleLectures.h"
 #include "shell/ProxyTestSupport.h"
@@ -429,26 +430,56 @@ TEST_F(MainFormTest, ChangingDiagramOrLectureLeavesTrialPlacing) {
 TEST_F(MainFormTest, TitleCutBetweenWholeCharacters) {
   const std::string k12 = K("가나다라마바사아자차카타");  // 24 bytes
   const std::string ext = "\x81\x41";                      // an extended syllable: second byte below 128
+  const std::string split = std::string(23, 'd') + ext;
+  // In order on one control: a title that is not cut leaves the hint of the last cut one.
   const struct {
     const char* what;
     std::string title;
     std::string caption;
-    bool hint;
+    bool showHint;
+    std::string hint;
   } cases[] = {
-      {"24 bytes whole", std::string(24, 'a'), std::string(24, 'a'), false},
-      {"30 ASCII", std::string(30, 'b'), std::string(24, 'b') + "...", true},
-      {"25th byte ends a character", "a" + k12, "a" + k12.substr(0, 22) + "...", true},
-      {"extended syllable fits whole", std::string(22, 'c') + ext + "x", std::string(22, 'c') + ext + "...", true},
-      {"extended syllable would be split", std::string(23, 'd') + ext, std::string(23, 'd') + "...", true},
-      {"a title that fits clears the hint", "short", "short", false},
-      {"empty", "", "", false},
+      {"24 bytes whole", std::string(24, 'a'), std::string(24, 'a'), false, ""},
+      {"30 ASCII", std::string(30, 'b'), std::string(24, 'b') + "...", true, std::string(30, 'b')},
+      {"25th byte ends a character", "a" + k12, "a" + k12.substr(0, 22) + "...", true, "a" + k12},
+      {"extended syllable fits whole", std::string(22, 'c') + ext + "x", std::string(22, 'c') + ext + "...", true,
+       std::string(22, 'c') + ext + "x"},
+      {"extended syllable would be split", split, std::string(23, 'd') + "...", true, split},
+      {"a title that fits leaves the hint", "short", "short", true, split},
+      {"empty", "", "", true, split},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Load("small9.ctf", c.title);
     EXPECT_EQ(form_->SKindL->Caption(), c.caption);
-    EXPECT_EQ(form_->SKindL->ShowHint(), c.hint);
-    EXPECT_EQ(form_->SKindL->Hint(), c.hint ? c.title : std::string());
+    EXPECT_EQ(form_->SKindL->ShowHint(), c.showHint);
+    EXPECT_EQ(form_->SKindL->Hint(), c.hint);
+  }
+}
+
+TEST_F(MainFormTest, ACutTitleIsSeenWhole) {
+  // The label's font colour marks the caption's ink. The label is centred and clips: a caption
+  // wider than the label reaches both of its edges and loses what lies beyond them; one that
+  // fits leaves the first and last columns clear and shows all the ink the caption has when
+  // drawn alone.
+  TMainForm& f = *form_;
+  const TRect label = Bounds(f.RightP->Left() + f.SKindL->Left(), f.SKindL->Top(), f.SKindL->Width(), f.SKindL->Height());
+  const TColor ink = f.SKindL->Font()->Color();
+  for (const std::string& title : {std::string(30, 'b'), std::string("Invading the three-three point")}) {
+    SCOPED_TRACE(title);
+    Load("small9.ctf", title);
+    ASSERT_EQ(f.SKindL->Caption(), title.substr(0, 24) + "...");
+    const TBitmap shot = Shot();
+    const TRect seen = InkBounds(shot, ink, label);
+    ASSERT_FALSE(seen.IsEmpty());
+    EXPECT_GT(seen.Left, label.Left);
+    EXPECT_LT(seen.Right, label.Right);
+    TBitmap alone(400, 40);
+    alone.Canvas()->Brush->Color = clWhite;
+    alone.Canvas()->FillRect(Rect(0, 0, 400, 40));
+    alone.Canvas()->Font->Assign(*f.SKindL->Font());
+    alone.Canvas()->TextOut(100, 10, f.SKindL->Caption());
+    EXPECT_EQ(CountInk(shot, ink, label), CountInk(alone, ink, Rect(0, 0, 400, 40)));
   }
 }
 

@@ -356,8 +356,11 @@ void TMainForm::getFile(const VARIANT& fileNameArg, const VARIANT& titleArg) {
   const TTitleCut cut = CutTitle(title);
   if (TestBtn->Tag == 1) testBtnClick(TestBtn);
   SKindL->SetCaption(cut.Caption);
-  SKindL->SetHint(cut.Cut ? title : std::string());
-  SKindL->SetShowHint(cut.Cut);
+  // A title shown whole leaves the hint of the last cut one.
+  if (cut.Cut) {
+    SKindL->SetHint(title);
+    SKindL->SetShowHint(true);
+  }
   Lecture = std::move(next);
   ParseLecture();
 }

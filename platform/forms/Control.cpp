@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/forms/ControlSupport.h"
+#include "platform/forms/Forms.h"
 #include "platform/forms/WinControl.h"
 #include "platform/windows/WindowSystem.h"
 
@@ -39,6 +40,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TControl::~TControl() {
+  Application()->ControlDestroyed(this);
   font_.OnChange = nullptr;
   if (parent_) parent_->RemoveControl(this);
 }
@@ -179,7 +181,12 @@ void TControl::SetShowHint(bool v) {
 
 void TControl::SetParentShowHint(bool v) {
   parentShowHint_ = v;
-  if (v && parent_ && ChangeField(showHint_, parent_->showHint_)) Perform(CM_SHOWHINTCHANGED);
+  if (v) AdoptParentShowHint();
+}
+
+void TControl::AdoptParentShowHint() {
+  // Told on as the control's own change, so its children that follow it take it too.
+  if (parent_ && ChangeField(showHint_, parent_->showHint_)) Perform(CM_SHOWHINTCHANGED);
 }
 
 void TControl::SetCursor(TCursor c) {
@@ -214,7 +221,7 @@ void TControl::WndProc(TMessage& m) {
       if (parentFont_) AdoptParentFont();
       break;
     case CM_PARENTSHOWHINTCHANGED:
-      if (parentShowHint_ && parent_) showHint_ = parent_->showHint_;
+      if (parentShowHint_) AdoptParentShowHint();
       break;
     default:
       break;

@@ -212,9 +212,11 @@ class TControl : public TComponent {
   // Drops pressed states and this control's capture (after an exception, on capture loss).
   virtual void CancelMode();
   void SetControlState(unsigned s) { state_ = s; }
-  // Colour and font from the parent without clearing ParentColor / ParentFont.
+  // Colour, font and ShowHint from the parent without clearing ParentColor / ParentFont /
+  // ParentShowHint.
   void AdoptParentColor();
   void AdoptParentFont();
+  void AdoptParentShowHint();
 
  private:
   friend class TWinControl;

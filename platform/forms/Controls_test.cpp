@@ -370,6 +370,46 @@ TEST(Controls, ParentColourAndFontReachTheChildrenThatFollowTheirParent) {
   for (TControl* c : std::initializer_list<TControl*>{&follower, &own, &first, &second}) c->SetParent(nullptr);
 }
 
+TEST(Controls, ShowHintReachesEveryDescendantThatFollowsItsParent) {
+  // root > mid > inner > leaf, each following its parent; root > mid > own (its own
+  // ShowHint) > below (following own); root > late, a panel put in with a child of its own.
+  TWinControl root(nullptr), mid(nullptr), inner(nullptr), own(nullptr), late(nullptr);
+  TPaintBox leaf(nullptr), below(nullptr), lateChild(nullptr);
+  mid.SetParent(&root);
+  inner.SetParent(&mid);
+  leaf.SetParent(&inner);
+  own.SetParent(&mid);
+  own.SetShowHint(false);
+  below.SetParent(&own);
+  struct Row {
+    const char* what;
+    TControl* c;
+    bool showHint;
+  };
+  auto expect = [](std::initializer_list<Row> rows) {
+    for (const Row& r : rows) EXPECT_EQ(r.c->ShowHint(), r.showHint) << r.what;
+  };
+
+  root.SetShowHint(true);
+  expect({{"mid", &mid, true}, {"inner", &inner, true}, {"leaf", &leaf, true},
+          {"own", &own, false}, {"below own", &below, false}});
+  // A control put in later takes its parent's and hands it down.
+  lateChild.SetParent(&late);
+  late.SetParent(&root);
+  expect({{"late", &late, true}, {"late's child", &lateChild, true}});
+
+  own.SetShowHint(true);
+  root.SetShowHint(false);
+  expect({{"mid", &mid, false}, {"inner", &inner, false}, {"leaf", &leaf, false},
+          {"own", &own, true}, {"below own", &below, true}, {"late's child", &lateChild, false}});
+  // Following the parent again takes the parent's value, for its children too.
+  own.SetParentShowHint(true);
+  expect({{"own", &own, false}, {"below own", &below, false}});
+
+  for (TControl* c : std::initializer_list<TControl*>{&leaf, &below, &lateChild, &inner, &own, &late, &mid})
+    c->SetParent(nullptr);
+}
+
 TEST_F(ControlsOnWindows, ControlsFreedInTheirOwnPaintAreNotTouchedAfterwards) {
   // A page may release a control from its OnPaint: the paint must not restore a canvas that
   // went with the control (clean under the address sanitizer).

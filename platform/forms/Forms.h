@@ -14,13 +14,16 @@
 // its own destructor; otherwise the base destructor calls it.
 //
 // Application: the process's application object; its HandleException shows an exception
-// that escaped an event handler in the default error box.
+// that escaped an event handler in the default error box, and it shows the controls' hints
+// (Hints.h).
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/forms/CustomControl.h"
+#include "platform/forms/Hints.h"
 
 // The frame of an active form and the print scale: 32-bit values at the host boundary,
 // where any number may arrive (the setter refuses the unknown ones).
@@ -155,8 +158,28 @@ class TApplication : public TComponent {
 
   std::function<void(TObject* Sender, const std::exception& e)> OnException;
 
+  // ---- hints (Hints.h, Hints.cpp) ----
+  int HintPause = kDefaultHintPause;
+  int HintHidePause = kDefaultHintHidePause;
+  // A mouse message, or CM_MOUSELEAVE, that came to w's window, before w handles it.
+  void HintMouseMessage(TWinControl* w, const TMessage& m);
+  // Hides the hint, if one shows, and forgets the control it was for.
+  void CancelHint();
+  // A control going: the hint for it goes too.
+  void ControlDestroyed(const TControl* c);
+  // The hint window while a hint shows; 0 when none does.
+  HWND HintWindow() const;
+
  private:
+  struct THintState;
+  std::shared_ptr<THintState> Hints(HWND near);
+  void HintTimer(std::uintptr_t id);
+  void ShowHintNow(THintState& s);
+
   std::string title_;
+  // The hint window's state lives in the window's procedure: it goes with the window (and
+  // with the window system that holds it).
+  std::weak_ptr<THintState> hint_;
 };
 
 // The process's application object.

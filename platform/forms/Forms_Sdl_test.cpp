@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/forms/Label.h"
 #include "platform/forms/MessageDialog.h"
 #include "platform/forms/testdata/TestForm.h"
 #include "platform/windows/SdlDisplayTestSupport.h"
@@ -59,4 +60,31 @@ TEST_F(FormsSdl, TheTestFormShowsInTheWindowAndTakesClicks) {
   // And the window shows the change: the picture and the server agree again.
   sys_->RunFor(50);
   EXPECT_TRUE(WaitUntilShown(form_->Handle(), xid).Same()) << "the window does not show the checked radio button";
+}
+
+TEST_F(FormsSdl, AHintShowsInTheWindow) {
+  // A label with a hint on a white form; the pointer comes to it through the server and rests.
+  TForm form(nullptr);
+  TLabel label(nullptr);
+  form.SetBounds(820, 400, 240, 120);
+  form.SetColor(clWhite);
+  label.SetParent(&form);
+  label.SetBounds(10, 10, 100, 20);
+  label.SetHint("a hint in the window");
+  label.SetShowHint(true);
+  form.Show();
+  sys_->ProcessMessages();
+  sys_->Sleep(0);
+  const std::uint64_t xid = driver_->NativeWindowId(form.Handle());
+  ASSERT_NE(xid, 0u) << "no X11 window shows the form";
+  SendMotion(xid, 30, 20, form.Left() + 30, form.Top() + 20);
+  for (int i = 0; i < 100 && !Application()->HintWindow(); ++i) sys_->RunFor(20);
+  ASSERT_NE(Application()->HintWindow(), 0u) << "no hint came";
+  // The window shows the form's picture with the hint in it, below the pointer.
+  const TShown shown = WaitUntilShown(form.Handle(), xid);
+  ASSERT_EQ(shown.Shown.size(), 240u * 120u);
+  EXPECT_TRUE(shown.Same()) << "the window does not show the hint";
+  const std::uint32_t info = static_cast<std::uint32_t>(ColorToRGB(clInfoBk));
+  const std::uint32_t infoRgb = ((info & 0xFF) << 16) | (info & 0xFF00) | ((info >> 16) & 0xFF);
+  EXPECT_EQ(shown.Shown[static_cast<std::size_t>(20 + 20 + 1) * 240 + 30 + 2], infoRgb);
 }

@@ -72,7 +72,7 @@ void TWinControl::InsertControl(TControl* c) {
     graphics_.push_back(c);
   if (c->parentColor_) c->AdoptParentColor();
   if (c->parentFont_) c->AdoptParentFont();
-  if (c->parentShowHint_) c->showHint_ = showHint_;
+  if (c->parentShowHint_) c->AdoptParentShowHint();
   if (c->IsWindowed()) {
     if (handle_) static_cast<TWinControl*>(c)->CreateWnd();
   } else {
@@ -185,6 +185,10 @@ void TWinControl::MainWndProc(HWND h, TMessage& m) {
       return;
     }
     if (m.Msg == WM_CREATE) return;
+    if (forms_detail::IsMouseMessage(m.Msg) || m.Msg == CM_MOUSELEAVE) {
+      Application()->HintMouseMessage(this, m);
+      if (!alive) return;
+    }
     WndProc(m);
   } catch (const std::exception& e) {
     if (alive) CancelMode();

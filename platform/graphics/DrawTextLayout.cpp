@@ -68,14 +68,17 @@ ShownLine ApplyPrefixes(const std::u32string& s) {
 }
 
 // Breaks after the last space that keeps the line inside maxWidth; a word wider than that
-// stays whole on its own line. Spaces at a break are dropped.
+// stays whole on a line of its own, which ends after it. Spaces at a break are dropped.
 void BreakAtWords(const ShownLine& whole, int maxWidth, const Measure& width, std::vector<ShownLine>& out) {
   std::size_t begin = 0;
   while (begin < whole.chars.size()) {
     std::size_t end = whole.chars.size(), lastBreak = std::u32string::npos;
     for (std::size_t k = begin; k < whole.chars.size(); ++k) {
       if (whole.chars[k] == U' ') {
-        if (width(whole.chars.substr(begin, k - begin)) > maxWidth) break;
+        if (width(whole.chars.substr(begin, k - begin)) > maxWidth) {
+          if (lastBreak == std::u32string::npos) lastBreak = k;
+          break;
+        }
         lastBreak = k;
       }
     }

@@ -35,11 +35,15 @@ constexpr std::size_t kMaxCachedFonts = 64;
 constexpr std::size_t kMaxKeptRunBytes = 32;
 constexpr std::size_t kMaxKeptRuns = 2048;
 
+// The characters a face may give, where the configuration narrowed the face's own set.
+using CharSetPtr = std::shared_ptr<FcCharSet>;
+
 struct FaceFile {
   std::string path;
   int index = 0;
   bool bold = false;    // the file itself is bold
   bool italic = false;  // the file itself is slanted
+  CharSetPtr only;      // null: every character the face has
 };
 
 class Engine {
@@ -75,7 +79,7 @@ class Engine {
           FcPatternGetInteger(set->fonts[i], FC_WEIGHT, 0, &weight);
           FcPatternGetInteger(set->fonts[i], FC_SLANT, 0, &slant);
           faces.push_back({reinterpret_cast<const char*>(file), index, weight >= FC_WEIGHT_DEMIBOLD,
-                           slant != FC_SLANT_ROMAN});
+                           slant != FC_SLANT_ROMAN, NarrowedCharSet(set->fonts[i], f)});
         }
         FcPatternDestroy(f);
       }
@@ -86,6 +90,17 @@ class Engine {
   }
 
  private:
+  // The set a "font" rule of the configuration gave the face in place of its own (a face
+  // that stands in for another only for some characters); null when none did.
+  static CharSetPtr NarrowedCharSet(FcPattern* scanned, FcPattern* prepared) {
+    FcCharSet* own = nullptr;
+    FcCharSet* given = nullptr;
+    if (FcPatternGetCharSet(prepared, FC_CHARSET, 0, &given) != FcResultMatch) return nullptr;
+    if (FcPatternGetCharSet(scanned, FC_CHARSET, 0, &own) == FcResultMatch && FcCharSetEqual(own, given))
+      return nullptr;
+    return CharSetPtr(FcCharSetCopy(given), FcCharSetDestroy);
+  }
+
   Engine() {
     if (FT_Init_FreeType(&library) != 0) throw std::runtime_error("FreeType cannot start");
     const std::string path = FontConfigPath();
@@ -108,7 +123,7 @@ class FtFontInstance : public FontInstance {
     for (const FaceFile& f : files) {
       FT_Face face = nullptr;
       if (FT_New_Face(lib, f.path.c_str(), f.index, &face) != 0) continue;
-      faces_.push_back({face, f.bold, f.italic});
+      faces_.push_back({face, f.bold, f.italic, f.only});
     }
     if (faces_.empty()) throw std::runtime_error("no usable font file in the font configuration");
     FT_Face primary = faces_.front().face;
@@ -172,6 +187,7 @@ class FtFontInstance : public FontInstance {
     FT_Face face;
     bool bold;
     bool italic;
+    CharSetPtr only;
   };
 
   void Render(char32_t c, Glyph& g) {
@@ -179,6 +195,7 @@ class FtFontInstance : public FontInstance {
     LoadedFace* use = &faces_.front();
     FT_UInt index = 0;
     for (auto& f : faces_) {
+      if (f.only && !FcCharSetHasChar(f.only.get(), static_cast<FcChar32>(c))) continue;
       index = FT_Get_Char_Index(f.face, static_cast<FT_ULong>(c));
       if (index != 0) {
         use = &f;

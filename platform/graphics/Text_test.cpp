@@ -84,6 +84,32 @@ TEST(Text, KoreanGlyphIsDrawnInALatinFaceThroughTheFallBack) {
   EXPECT_GE(b.c->TextWidth(kGa), 14);
 }
 
+// 굴림 sets Latin letters in Arial's widths (Liberation Sans shares them): at 12 pixels an em
+// of 2048 units, bold "b" is 1251 units (7.33, 7 pixels) and "." 569 (3.33, 3 pixels), so a
+// title cut to 24 letters and "..." takes 24 x 7 + 3 x 3 = 177 pixels. Its Hangul and symbols
+// stay the Korean gothic face's, pixel for pixel, on the same baseline.
+TEST(Text, GulimSetsLatinInArialWidthsAndKeepsItsKoreanFace) {
+  TCanvas c(nullptr);
+  c.Font->SetName(Utf8ToCp949("굴림"));
+  c.Font->SetHeight(-12);
+  c.Font->SetStyle(fsBold);
+  EXPECT_EQ(c.TextWidth(std::string(24, 'b') + "..."), 177);
+  const std::string korean = Utf8ToCp949("가나다 △○□Ⅹ");
+  for (TFontStyles style : {TFontStyles{0}, TFontStyles{fsBold}}) {
+    SCOPED_TRACE(int(style));
+    Blank gulim, gothic;
+    for (auto [b, face] : {std::pair{&gulim, "굴림"}, std::pair{&gothic, "NanumGothic"}}) {
+      b->c->Font->SetName(Utf8ToCp949(face));
+      b->c->Font->SetHeight(-16);
+      b->c->Font->SetStyle(style);
+      b->c->TextOut(4, 4, korean);
+    }
+    EXPECT_GT(CountColor(gulim.bmp, clBlack), 100);
+    const auto a = gulim.bmp.Pixels(), k = gothic.bmp.Pixels();
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), k.begin(), k.end()));
+  }
+}
+
 TEST(Text, NoAntiAliasing) {
   Blank b;
   b.c->Font->SetName("Times New Roman");
