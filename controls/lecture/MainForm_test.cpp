@@ -493,16 +493,17 @@ TEST_F(MainFormTest, ProxyFromTheInternetSettings) {
     int enable;
     std::string server;
     bool loads;
+    bool titled;  // the title goes up unless the proxy setting itself fails
   } cases[] = {
-      {"one proxy for all", 1, "127.0.0.1:" + port, true},
-      {"http entry after ftp", 1, "ftp=127.0.0.1:1;http=127.0.0.1:" + port, true},
-      {"http entry first", 1, "http=127.0.0.1:" + port + ";ftp=x:2", true},
+      {"one proxy for all", 1, "127.0.0.1:" + port, true, true},
+      {"http entry after ftp", 1, "ftp=127.0.0.1:1;http=127.0.0.1:" + port, true, true},
+      {"http entry first", 1, "http=127.0.0.1:" + port + ";ftp=x:2", true, true},
       // The first "http" is the https entry's: no proxy, though both entries name it.
-      {"https entry first", 1, "https=127.0.0.1:" + port + ";http=127.0.0.1:" + port, false},
-      {"HTTP in capitals", 1, "HTTP=127.0.0.1:" + port, false},
-      {"switched off", 0, "127.0.0.1:" + port, false},
-      {"bad port", 1, "127.0.0.1:port", false},
-      {"http entry without a port", 1, "http=127.0.0.1;ftp=127.0.0.1:" + port, false},
+      {"https entry first", 1, "https=127.0.0.1:" + port + ";http=127.0.0.1:" + port, false, true},
+      {"HTTP in capitals", 1, "HTTP=127.0.0.1:" + port, false, true},
+      {"switched off", 0, "127.0.0.1:" + port, false, true},
+      {"bad port", 1, "127.0.0.1:port", false, false},
+      {"http entry without a port", 1, "http=127.0.0.1;ftp=127.0.0.1:" + port, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -518,7 +519,7 @@ TEST_F(MainFormTest, ProxyFromTheInternetSettings) {
       EXPECT_EQ(form_->SKindL->Caption(), c.what);
     } else {
       EXPECT_TRUE(log.empty());
-      EXPECT_EQ(form_->SKindL->Caption(), "before");
+      EXPECT_EQ(form_->SKindL->Caption(), c.titled ? c.what : "before");
     }
   }
 }
@@ -557,7 +558,9 @@ TEST_F(MainFormTest, FileNamesGoAsGiven) {
   EXPECT_EQ(form_->SSTitleL->Caption(), K("1도-한글 이름의 강의"));
 }
 
-TEST_F(MainFormTest, AFailedLoadChangesNothing) {
+// A failed load leaves the lecture on show; only the title, which goes up before the
+// download, is the new one.
+TEST_F(MainFormTest, AFailedLoadChangesNothingButTheTitle) {
   service_->SetLecture("broken.ctf", "//19\r\n2\r\nTitle\r\n x#\r\n-\r\n)\r\nnot a number\r\n");
   Load("basic19.ctf", std::string(30, 'q'));
   TMainForm& f = *form_;
@@ -565,12 +568,14 @@ TEST_F(MainFormTest, AFailedLoadChangesNothing) {
   Arrow(2);
   ClickAt(*f.TestBtn, 20, 10);
   ClickPoint(10, 10);
+  // The title once as the failed loads leave it, so that the pictures compare.
+  ASSERT_ANY_THROW(Load("missing.ctf", "new title"));
   const TBitmap before = Shot();
-  const std::string caption = f.SKindL->Caption(), hint = f.SKindL->Hint();
+  const std::string hint = f.SKindL->Hint();
   for (const char* name : {"missing.ctf", "fault-cutoff.ctf", "fault-500.ctf", "broken.ctf"}) {
     SCOPED_TRACE(name);
     EXPECT_ANY_THROW(Load(name, "new title"));
-    EXPECT_EQ(f.SKindL->Caption(), caption);
+    EXPECT_EQ(f.SKindL->Caption(), "new title");
     EXPECT_EQ(f.SKindL->Hint(), hint);
     EXPECT_TRUE(f.SKindL->ShowHint());
     EXPECT_EQ(f.ConferL->Caption(), K("참고도 목록(총 3개)"));

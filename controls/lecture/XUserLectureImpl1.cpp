@@ -342,6 +342,15 @@ void TMainForm::getFile(const VARIANT& fileNameArg, const VARIANT& titleArg) {
   giboHttp->Proxy = proxy ? proxy->Host : std::string();
   giboHttp->ProxyPort = proxy ? proxy->Port : 0;
 
+  // The title goes up before the download, and stays when the download fails.
+  const TTitleCut cut = CutTitle(title);
+  SKindL->SetCaption(cut.Caption);
+  // A title shown whole leaves the hint of the last cut one.
+  if (cut.Cut) {
+    SKindL->SetHint(title);
+    SKindL->SetShowHint(true);
+  }
+
   const std::string url = shell::ServiceAddress() + "/userlt/" + path;
   shell::CheckWebAddress(url);
 
@@ -353,14 +362,7 @@ void TMainForm::getFile(const VARIANT& fileNameArg, const VARIANT& titleArg) {
   next.FBuffer = giboHttp->Body;
   ParseLectureText(next);
 
-  const TTitleCut cut = CutTitle(title);
   if (TestBtn->Tag == 1) testBtnClick(TestBtn);
-  SKindL->SetCaption(cut.Caption);
-  // A title shown whole leaves the hint of the last cut one.
-  if (cut.Cut) {
-    SKindL->SetHint(title);
-    SKindL->SetShowHint(true);
-  }
   Lecture = std::move(next);
   ParseLecture();
 }
