@@ -66,89 +66,116 @@ int TTextFlow::TextHeightOf(const TTextStyle& s) {
   return c.TextHeight("Ag");
 }
 
+// One paragraph laid out into lines: pieces placed left to right from x, a line finished
+// when it is full or broken, aligned as the paragraph says.
+class TTextFlow::TParagraphLayout {
+ public:
+  TParagraphLayout(TTextFlow& flow, const TFlowParagraph& p, std::size_t index, int width, bool wrap,
+                   const TTextStyle& emptyStyle, int& top)
+      : flow_(flow), p_(p), index_(index), width_(width), wrap_(wrap), top_(top),
+        lastStyle_(p.Runs.empty() ? &emptyStyle : &p.Runs.front().Style) {
+    line_.Paragraph = index;
+  }
+
+  void Add(const Token& t) {
+    lastStyle_ = &p_.Runs[t.Run].Style;
+    switch (t.Kind) {
+      case TokenKind::Break: Finish(); break;
+      case TokenKind::Tab: Tab(t.Run); break;
+      case TokenKind::Blank: Place(t.Text, t.Run, flow_.Measure(*lastStyle_, t.Text)); break;
+      case TokenKind::Word: Word(t); break;
+    }
+  }
+
+  // Ends the line: its height from its pieces (or the last style), its pieces aligned.
+  void Finish() {
+    if (line_.TextHeight == 0) line_.TextHeight = flow_.TextHeightOf(*lastStyle_);
+    if (p_.Alignment != faLeft && !line_.Pieces.empty()) {
+      int used = 0;  // blanks at the line's end take no room
+      for (const auto& piece : line_.Pieces)
+        if (piece.Text.find_first_not_of(' ') != std::string::npos) used = piece.X + piece.Width;
+      const int shift = std::max(0, p_.Alignment == faCenter ? (width_ - used) / 2 : width_ - used);
+      for (auto& piece : line_.Pieces) piece.X += shift;
+    }
+    line_.Top = top_;
+    line_.Height = std::max(1, line_.TextHeight * std::max(p_.LineSpacing, 1) / 100);
+    top_ += line_.Height;
+    flow_.lines_.push_back(std::move(line_));
+    line_ = {};
+    line_.Paragraph = index_;
+    x_ = 0;
+  }
+
+ private:
+  void Place(const std::string& text, std::size_t run, int w) {
+    const int h = flow_.TextHeightOf(p_.Runs[run].Style);
+    line_.Pieces.push_back({x_, w, h, text, run});
+    line_.TextHeight = std::max(line_.TextHeight, h);
+    x_ += w;
+  }
+
+  // To the next tab stop, on the next line when the stop lies past the width.
+  void Tab(std::size_t run) {
+    const int next = (x_ / kTabWidth + 1) * kTabWidth;
+    if (wrap_ && next > width_ && x_ > 0) Finish();
+    const int to = (x_ / kTabWidth + 1) * kTabWidth;
+    Place({}, run, to - x_);
+  }
+
+  // A word goes whole onto this line or the next; one wider than the whole line is broken.
+  void Word(const Token& t) {
+    const int w = flow_.Measure(*lastStyle_, t.Text);
+    if (wrap_ && x_ + w > width_ && x_ > 0) Finish();
+    if (!wrap_ || w <= width_) {
+      Place(t.Text, t.Run, w);
+      return;
+    }
+    BrokenWord(t);
+  }
+
+  // A word wider than the whole line: as many characters as fit on each line.
+  void BrokenWord(const Token& t) {
+    std::size_t i = 0;
+    while (i < t.Text.size()) {
+      std::size_t j = i + Cp949CharLength(t.Text, i);
+      int cw = flow_.Measure(*lastStyle_, t.Text.substr(i, j - i));
+      while (j < t.Text.size()) {
+        const std::size_t k = j + Cp949CharLength(t.Text, j);
+        const int kw = flow_.Measure(*lastStyle_, t.Text.substr(i, k - i));
+        if (x_ + kw > width_) break;
+        j = k;
+        cw = kw;
+      }
+      if (x_ > 0 && x_ + cw > width_) {
+        Finish();
+        continue;
+      }
+      Place(t.Text.substr(i, j - i), t.Run, cw);
+      i = j;
+      if (i < t.Text.size()) Finish();
+    }
+  }
+
+  TTextFlow& flow_;
+  const TFlowParagraph& p_;
+  std::size_t index_;
+  int width_;
+  bool wrap_;
+  int& top_;
+  const TTextStyle* lastStyle_;
+  TFlowLine line_;
+  int x_ = 0;
+};
+
 void TTextFlow::Layout(const std::vector<TFlowParagraph>& paragraphs, int width, bool wrap,
                        const TTextStyle& emptyStyle) {
   lines_.clear();
   width = std::max(width, 1);
   int top = 0;
   for (std::size_t pi = 0; pi < paragraphs.size(); ++pi) {
-    const TFlowParagraph& p = paragraphs[pi];
-    const TTextStyle* lastStyle = p.Runs.empty() ? &emptyStyle : &p.Runs.front().Style;
-    TFlowLine line;
-    line.Paragraph = pi;
-    int x = 0;
-    auto finish = [&]() {
-      if (line.TextHeight == 0) line.TextHeight = TextHeightOf(*lastStyle);
-      if (p.Alignment != faLeft && !line.Pieces.empty()) {
-        int used = 0;  // blanks at the line's end take no room
-        for (const auto& piece : line.Pieces)
-          if (piece.Text.find_first_not_of(' ') != std::string::npos) used = piece.X + piece.Width;
-        const int shift = std::max(0, p.Alignment == faCenter ? (width - used) / 2 : width - used);
-        for (auto& piece : line.Pieces) piece.X += shift;
-      }
-      line.Top = top;
-      line.Height = std::max(1, line.TextHeight * std::max(p.LineSpacing, 1) / 100);
-      top += line.Height;
-      lines_.push_back(std::move(line));
-      line = {};
-      line.Paragraph = pi;
-      x = 0;
-    };
-    auto place = [&](const std::string& text, std::size_t run, int w) {
-      const TTextStyle& st = p.Runs[run].Style;
-      const int h = TextHeightOf(st);
-      line.Pieces.push_back({x, w, h, text, run});
-      line.TextHeight = std::max(line.TextHeight, h);
-      x += w;
-    };
-    for (const Token& t : Tokenize(p)) {
-      lastStyle = &p.Runs[t.Run].Style;
-      switch (t.Kind) {
-        case TokenKind::Break:
-          finish();
-          break;
-        case TokenKind::Tab: {
-          const int next = (x / kTabWidth + 1) * kTabWidth;
-          if (wrap && next > width && x > 0) finish();
-          const int to = (x / kTabWidth + 1) * kTabWidth;
-          place({}, t.Run, to - x);
-          break;
-        }
-        case TokenKind::Blank:
-          place(t.Text, t.Run, Measure(*lastStyle, t.Text));
-          break;
-        case TokenKind::Word: {
-          int w = Measure(*lastStyle, t.Text);
-          if (wrap && x + w > width && x > 0) finish();
-          if (!wrap || w <= width) {
-            place(t.Text, t.Run, w);
-            break;
-          }
-          // A word wider than the whole line: as many characters as fit on each line.
-          std::size_t i = 0;
-          while (i < t.Text.size()) {
-            std::size_t j = i + Cp949CharLength(t.Text, i);
-            int cw = Measure(*lastStyle, t.Text.substr(i, j - i));
-            while (j < t.Text.size()) {
-              const std::size_t k = j + Cp949CharLength(t.Text, j);
-              const int kw = Measure(*lastStyle, t.Text.substr(i, k - i));
-              if (x + kw > width) break;
-              j = k;
-              cw = kw;
-            }
-            if (x > 0 && x + cw > width) {
-              finish();
-              continue;
-            }
-            place(t.Text.substr(i, j - i), t.Run, cw);
-            i = j;
-            if (i < t.Text.size()) finish();
-          }
-          break;
-        }
-      }
-    }
-    finish();
+    TParagraphLayout layout(*this, paragraphs[pi], pi, width, wrap, emptyStyle, top);
+    for (const Token& t : Tokenize(paragraphs[pi])) layout.Add(t);
+    layout.Finish();
   }
 }
 

@@ -71,6 +71,7 @@ class TTextFlow {
             std::size_t first, int bottom) const;
 
  private:
+  class TParagraphLayout;  // the lines of one paragraph, piece by piece
   int Measure(const TTextStyle& s, const std::string& text);
   int TextHeightOf(const TTextStyle& s);
   TBitmap scratch_{1, 1};
