@@ -63,9 +63,7 @@ std::string ErrorText(HRESULT hr) {
     TBstr d;
     if (SUCCEEDED(info->GetDescription(d.Put())) && d.Length() > 0) text = BstrToUtf8(d.Get());
   }
-  // The generic text names its code already.
-  if (text.empty()) return Cp949ToUtf8(HResultText(hr));
-  return text + " (" + HResultHex(hr) + ")";
+  return FailureText(text, hr);
 }
 
 // The failure of an Invoke, with the object's own description when it gave one.
@@ -78,8 +76,7 @@ std::string InvokeErrorText(HRESULT hr, EXCEPINFO& info) {
     if (info.bstrDescription) text = BstrToUtf8(info.bstrDescription);
   }
   ClearExcepInfo(&info);
-  if (text.empty()) return Cp949ToUtf8(HResultText(code));
-  return text + " (" + HResultHex(code) + ")";
+  return FailureText(text, code);
 }
 
 std::string FormatArg(const VARIANT& v) {

@@ -204,6 +204,13 @@ std::string HResultHex(HRESULT hr) {
   return buf;
 }
 
+std::string FailureText(const std::string& description, HRESULT code) {
+  if (description.empty()) return Cp949ToUtf8(HResultText(code));
+  const std::string suffix = " (" + HResultHex(code) + ")";
+  if (description.ends_with(suffix)) return description;
+  return description + suffix;
+}
+
 std::string Utf16ToCesu8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -395,9 +402,7 @@ int TScriptEngine::InvokeMember(int mode) {
         description = info.bstrDescription ? BstrToUtf8(info.bstrDescription) : "";
       }
       ClearExcepInfo(&info);
-      // The generic text names its code already.
-      const std::string text = description.empty() ? Cp949ToUtf8(HResultText(code))
-                                                   : description + " (" + HResultHex(code) + ")";
+      const std::string text = FailureText(description, code);
       throw EScriptThrow(EScriptThrow::Error, what + ": " + text, code, description);
     }
     ClearExcepInfo(&info);

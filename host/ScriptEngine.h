@@ -148,6 +148,10 @@ class TScriptEngine {
 
 // HRESULT as "0x80020009".
 std::string HResultHex(HRESULT hr);
+// A failure as the page reads it (UTF-8): the object's description followed by the code, or
+// the code's own text when there is no description; a description that already ends with its
+// code ("Type mismatch (0x80020005)") is not given it twice.
+std::string FailureText(const std::string& description, HRESULT code);
 // JavaScript's internal text (CESU-8) and UTF-16.
 std::string Utf16ToCesu8(std::u16string_view text);
 std::u16string Cesu8ToUtf16(std::string_view text);
