@@ -24,6 +24,11 @@ function(baduk_add_test)
   if(T_DISPLAY)
     set_property(TEST ${T_NAME} APPEND PROPERTY RESOURCE_LOCK x_display)
   endif()
+  foreach(entry ${BADUK_TEST_COSTS})
+    if(entry MATCHES "^${T_NAME}=([0-9]+)$")
+      set_tests_properties(${T_NAME} PROPERTIES COST ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
 endfunction()
 
 # baduk_tests(LIBS lib... [ENV VAR=value...] [BY_CASE program...]): every NAME_test.cpp of the
