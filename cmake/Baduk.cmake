@@ -46,6 +46,10 @@ function(baduk_tests)
     target_link_libraries(${name} PRIVATE ${T_LIBS} baduk_test_main)
     target_compile_definitions(${name} PRIVATE BADUK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                BADUK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    # The code under test carries the fuzzers' coverage; a test program's own is never fuzzed.
+    if(BADUK_FUZZ)
+      target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+    endif()
     if(name IN_LIST T_BY_CASE)
       continue()
     endif()
