@@ -377,18 +377,20 @@ std::string StartThirdKyu() {
   return js.str();
 }
 
+// The two short replies and the boxes they bring in testing mode.
+const struct {
+  const char* reply;
+  const char* box;
+} kShortReplies[] = {{"00", "잘못된 문제 번호가 선택되었습니다. 다시 시작하세요."},
+                     {"##", "풀문제가 선택되지 않았습니다. 다시 시작하세요."}};
+
 // A short reply to the request after the first answer: its box comes after the "next
 // problem" box, problem 61 stays on the screen with no start panel, and its countdown goes
 // on: answered at 20 seconds, its time runs out 40 seconds later with the time-out box, and
 // the problem that follows a wrong first answer is asked.
 TEST_F(RankTestPages, ShortReplyToALaterRequestLeavesTheProblemRunning) {
   ASSERT_EQ(runner_->Registered().Exit, 0) << runner_->Registered().Output;
-  const struct {
-    const char* reply;
-    const char* box;
-  } cases[] = {{"00", "잘못된 문제 번호가 선택되었습니다. 다시 시작하세요."},
-               {"##", "풀문제가 선택되지 않았습니다. 다시 시작하세요."}};
-  for (const auto& c : cases) {
+  for (const auto& c : kShortReplies) {
     SCOPED_TRACE(c.reply);
     TFailingRelay relay(service_->Port(), {}, {{2, c.reply}});
     ::setenv("BADUK_SERVICE_URL", relay.BaseUrl().c_str(), 1);
@@ -428,12 +430,7 @@ TEST_F(RankTestPages, ShortReplyToALaterRequestLeavesTheProblemRunning) {
 // stays empty; a click where the start button was asks nothing more.
 TEST_F(RankTestPages, ShortReplyToTheFirstRequestLeavesNoStartPanel) {
   ASSERT_EQ(runner_->Registered().Exit, 0) << runner_->Registered().Output;
-  const struct {
-    const char* reply;
-    const char* box;
-  } cases[] = {{"00", "잘못된 문제 번호가 선택되었습니다. 다시 시작하세요."},
-               {"##", "풀문제가 선택되지 않았습니다. 다시 시작하세요."}};
-  for (const auto& c : cases) {
+  for (const auto& c : kShortReplies) {
     SCOPED_TRACE(c.reply);
     TFailingRelay relay(service_->Port(), {}, {{1, c.reply}});
     ::setenv("BADUK_SERVICE_URL", relay.BaseUrl().c_str(), 1);
