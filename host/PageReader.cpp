@@ -1,8 +1,5 @@
 #include "host/PageReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/system/FileRead.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Trim.h"
@@ -428,37 +426,17 @@ TPage ReadPage(std::string_view html) {
 }
 
 std::string ReadPageFile(const std::string& path, const std::string& name) {
-  const std::string limit = " is larger than " + std::to_string(kMaxPageBytes) + " bytes";
-  // Without blocking: opening a named pipe must not wait for a writer (it is refused below).
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    const int e = errno;
-    if (e == ENOENT || e == ENOTDIR) throw EPageFileError("no file " + name);
-    throw EPageFileError("cannot read " + name + ": " + std::strerror(e));
+  Platform::TFileRead r = Platform::ReadFileWithin(path, kMaxPageBytes);
+  switch (r.Fault) {
+    case Platform::TFileRead::None: return std::move(r.Text);
+    case Platform::TFileRead::CannotOpen:
+      if (r.Error == ENOENT || r.Error == ENOTDIR) throw EPageFileError("no file " + name);
+      break;
+    case Platform::TFileRead::Folder: throw EPageFileError(name + " is a folder, not a file");
+    case Platform::TFileRead::NotRegular: throw EPageFileError(name + " is not a regular file");
+    case Platform::TFileRead::TooLarge:
+      throw EPageFileError(name + " is larger than " + std::to_string(kMaxPageBytes) + " bytes");
+    case Platform::TFileRead::CannotRead: break;
   }
-  const struct TCloser {
-    int fd;
-    ~TCloser() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) throw EPageFileError("cannot read " + name + ": " + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) throw EPageFileError(name + " is a folder, not a file");
-  if (!S_ISREG(st.st_mode)) throw EPageFileError(name + " is not a regular file");
-  if (static_cast<std::uintmax_t>(st.st_size) > kMaxPageBytes) throw EPageFileError(name + limit);
-  // A file that grows while it is read is cut off one byte past the limit, and refused.
-  std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
-  std::size_t got = 0;
-  for (;;) {
-    if (got == text.size()) {
-      if (got > kMaxPageBytes) throw EPageFileError(name + limit);
-      text.resize(std::min(text.size() * 2, kMaxPageBytes + 1));
-    }
-    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw EPageFileError("cannot read " + name + ": " + std::strerror(errno));
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  text.resize(got);
-  return text;
+  throw EPageFileError("cannot read " + name + ": " + std::strerror(r.Error));
 }

@@ -1,7 +1,5 @@
 // baduk_reg: the registry from the command line, for people and tests.
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +12,7 @@
 
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryDb.h"
+#include "platform/system/FileRead.h"
 #include "platform/text/CodePage.h"
 
 namespace {
@@ -41,55 +40,28 @@ constexpr std::size_t kMaxImportBytes = std::size_t{64} << 20;
 bool ReadImportText(const std::string& name, std::string& text) {
   const bool standardInput = name == "-";
   const std::string shown = standardInput ? std::string("standard input") : name;
-  // Not blocking: a pipe with no writer is refused below, not waited for.
-  const int fd = standardInput ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    std::cerr << "baduk_reg: cannot read " << shown << ": " << std::strerror(errno) << "\n";
-    return false;
-  }
-  struct Closer {
-    int fd;
-    ~Closer() {
-      if (fd != STDIN_FILENO) ::close(fd);
-    }
-  } closer{fd};
-  // Standard input may be a pipe; a named file must be a regular one. Either's size, where
-  // it has one, is looked at before anything is read.
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    std::cerr << "baduk_reg: cannot read " << shown << ": " << std::strerror(errno) << "\n";
-    return false;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    std::cerr << "baduk_reg: " << shown << " is a folder, not a registry text file\n";
-    return false;
-  }
-  if (!standardInput && !S_ISREG(st.st_mode)) {
-    std::cerr << "baduk_reg: " << shown << " is not a regular file\n";
-    return false;
-  }
-  if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > kMaxImportBytes) {
-    std::cerr << "baduk_reg: " << shown << " is too large (" << st.st_size
-              << " bytes; an import reads at most 64 MB)\n";
-    return false;
-  }
-  text.clear();
-  char buf[65536];
-  while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      std::cerr << "baduk_reg: cannot read " << shown << ": " << std::strerror(errno) << "\n";
+  Platform::TFileRead r = Platform::ReadFileWithin(name, kMaxImportBytes, standardInput ? STDIN_FILENO : -1);
+  switch (r.Fault) {
+    case Platform::TFileRead::None:
+      text = std::move(r.Text);
+      return true;
+    case Platform::TFileRead::Folder:
+      std::cerr << "baduk_reg: " << shown << " is a folder, not a registry text file\n";
       return false;
-    }
-    // A file that grows while it is read, or standard input, is held to the same limit.
-    if (text.size() + static_cast<std::size_t>(n) > kMaxImportBytes) {
-      std::cerr << "baduk_reg: " << shown << " is too large (an import reads at most 64 MB)\n";
+    case Platform::TFileRead::NotRegular:
+      std::cerr << "baduk_reg: " << shown << " is not a regular file\n";
       return false;
-    }
-    text.append(buf, static_cast<std::size_t>(n));
+    case Platform::TFileRead::TooLarge:
+      if (r.SizeKnown)
+        std::cerr << "baduk_reg: " << shown << " is too large (" << r.Size << " bytes; an import reads at most 64 MB)\n";
+      else
+        std::cerr << "baduk_reg: " << shown << " is too large (an import reads at most 64 MB)\n";
+      return false;
+    case Platform::TFileRead::CannotOpen:
+    case Platform::TFileRead::CannotRead: break;
   }
+  std::cerr << "baduk_reg: cannot read " << shown << ": " << std::strerror(r.Error) << "\n";
+  return false;
 }
 
 int List(const std::string& keyPath) {
